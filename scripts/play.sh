@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the game and plays it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh play
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORAGO_TESTS=OFF
+cmake --build build -j"$(nproc)"
+# The game reads its sounds from the folder it runs in: the build folder
+# holds a copy of them beside the program.
+cd build
+exec ./vorago

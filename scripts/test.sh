@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the game and its tests, and runs every
+# test: first a plain build, then one with AddressSanitizer and
+# UndefinedBehaviorSanitizer, which fails on any report.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh test
+
+jobs=$(nproc)
+xvfb=(xvfb-run -a -s "-screen 0 1024x768x24")
+
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORAGO_TESTS=ON
+cmake --build build-test -j"$jobs"
+"${xvfb[@]}" ctest --test-dir build-test --output-on-failure
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVORAGO_TESTS=ON -DVORAGO_SANITIZE=ON
+cmake --build build-asan -j"$jobs"
+export ASAN_OPTIONS="abort_on_error=0:halt_on_error=1:detect_leaks=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+"${xvfb[@]}" ctest --test-dir build-asan --output-on-failure

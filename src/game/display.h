@@ -1,0 +1,21 @@
+/* The display: opening it, switching between window and full screen, and
+ * copying a finished frame to it.  A failed mode switch has already closed
+ * the old display, so nothing outside this file touches the screen. */
+#ifndef VORAGO_DISPLAY_H
+#define VORAGO_DISPLAY_H
+
+#include <allegro.h>
+
+/* The start-up window, 640x480 at 8 bits per pixel.  False, after one line
+ * on stderr, when it cannot be opened. */
+bool display_open(void);
+
+/* F and W: reopen full screen or windowed.  When the requested mode fails,
+ * the mode the game was in is reopened (or else a window).  False only
+ * when no display could be opened at all; the message is then printed. */
+bool display_switch(bool fullscreen);
+
+/* Copies the frame to the screen, if one is open. */
+void display_show(BITMAP *frame);
+
+#endif

@@ -1,0 +1,79 @@
+/* The whole state of the game: one record, GAME, plus the tick counter that
+ * the timer thread shares with the main loop.
+ *
+ * Numeric rules that every file follows: float fields, arithmetic done in
+ * double and rounded once when stored, conversions to int truncate toward
+ * zero.  Constants marked "single" below enter arithmetic as the float value
+ * nearest to them (they are written with an f suffix and widened to double);
+ * the others are plain doubles.
+ */
+#ifndef VORAGO_GAME_H
+#define VORAGO_GAME_H
+
+#include <atomic>
+
+#include <allegro.h>
+
+#define SHAFT_ROWS      12
+#define ROW_HEIGHT      48
+#define PARTICLE_COUNT  750
+#define TICK_RATE       100
+
+#define MODE_FLYING     0
+#define MODE_TITLE      1
+#define MODE_WRECKED    2
+
+/* Size of the display currently open, read afresh at every use; 0 while
+ * none is open. */
+static inline int W(void) { return SCREEN_W; }
+static inline int H(void) { return SCREEN_H; }
+
+typedef struct SHIP {
+   float x, y;          /* centre, screen pixels; y stays within 48 .. H-48 */
+   float vx, vy;        /* pixels per tick, right and down positive */
+} SHIP;
+
+typedef struct SHAFT {
+   int left[SHAFT_ROWS];   /* wall x at each ring row boundary */
+   int right[SHAFT_ROWS];
+   int head;               /* slot drawn at the top; the next one rebuilt */
+   float scroll;           /* how far the rows have moved up, pixels */
+   float scroll_speed;     /* pixels per tick */
+   float gap_centre;       /* x around which new rows are built */
+   int gap_width;          /* nominal width of new rows */
+   float drift_speed;      /* pixels per tick that gap_centre moves */
+   int drift_right;        /* 1 drifting right, 0 left; kept across descents */
+} SHAFT;
+
+typedef struct PARTICLE {
+   float x, y;
+   float vx, vy;
+   int colour;
+} PARTICLE;
+
+typedef struct GAME {
+   int mode;
+   int score;              /* flying ticks of this descent, crash tick included */
+   int high_score;         /* best score of the descents already ended */
+   int descent_ticks;      /* ticks since this descent began, any mode */
+   bool restart_pending;   /* ENTER accepted: descent ends at the next frame */
+   bool quit_requested;    /* ESC seen */
+   bool frame_dirty;       /* a tick has run since the last frame */
+   SHIP ship;
+   SHAFT shaft;
+   PARTICLE particles[PARTICLE_COUNT];
+   BITMAP *buffer;         /* 640x480 memory back buffer */
+   int col_black, col_white, col_magenta, col_green, col_blue;
+   SAMPLE *snd_hum, *snd_jet, *snd_explode;   /* NULL when a file was refused */
+} GAME;
+
+extern GAME game;
+
+/* Ticks the timer has produced that the main loop has not run yet.  The
+ * timer thread adds, the main loop subtracts; both atomically. */
+extern std::atomic<int> tick_count;
+
+/* Program-start values of everything but the resources. */
+void game_reset(void);
+
+#endif

@@ -1,0 +1,104 @@
+/* The main loop and the game modes.  This file decides the order of
+ * everything that happens in a tick. */
+#include "game/display.h"
+#include "game/game.h"
+#include "game/main_loop.h"
+#include "render/frame.h"
+#include "sim/explosion.h"
+#include "sim/shaft.h"
+#include "sim/ship.h"
+
+bool display_lost = false;
+
+void start_descent(void)
+{
+   game.descent_ticks = 0;
+   game.restart_pending = false;
+   game.score = 0;
+   shaft_reset();
+   ship_reset();
+}
+
+bool flight_tick(void)
+{
+   ship_steer();
+   ship_move();
+   shaft_scroll();
+   shaft_drift();
+   if (game.shaft.scroll > 48.0f)
+      shaft_add_row();
+   bool crashed = wall_test();
+   game.score++;              /* the crash tick counts */
+   return crashed;
+}
+
+/* ENTER, F and W, outside flight.  Returns false when ENTER ends the tick:
+ * the frame is not marked dirty, and ticks still pending wait. */
+static bool menu_keys(void)
+{
+   if (key[KEY_ENTER]) {
+      game.mode = MODE_FLYING;
+      game.restart_pending = true;
+      return false;
+   }
+   /* Both act when both are down, F first. */
+   if (key[KEY_F] && !display_switch(true))
+      display_lost = true;
+   if (key[KEY_W] && !display_switch(false))
+      display_lost = true;
+   return true;
+}
+
+bool run_tick(void)
+{
+   tick_count--;
+   game.descent_ticks++;
+
+   if (game.mode == MODE_FLYING && !game.restart_pending) {
+      if (flight_tick()) {
+         explode_ship();
+         game.mode = MODE_WRECKED;
+      }
+   }
+   else {
+      if (game.mode == MODE_WRECKED)
+         particles_step();
+      if (!menu_keys())
+         return false;
+   }
+
+   if (key[KEY_ESC] || display_lost) {
+      game.quit_requested = true;
+      return false;
+   }
+   game.frame_dirty = true;
+   return true;
+}
+
+bool loop_turn(void)
+{
+   while (tick_count > 0 && run_tick())
+      ;
+   /* The frame that finds a restart pending shows nothing, and the descent
+    * ends at once, without a yield. */
+   if (game.frame_dirty && draw_frame())
+      return true;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+   yield_timeslice();
+#pragma GCC diagnostic pop
+   return game.quit_requested;
+}
+
+void main_loop(void)
+{
+   for (;;) {
+      start_descent();
+      while (!loop_turn())
+         ;
+      if (game.score > game.high_score)
+         game.high_score = game.score;
+      if (game.quit_requested)
+         return;
+   }
+}

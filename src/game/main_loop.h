@@ -1,0 +1,28 @@
+/* The main loop: descents, fixed-rate ticks with catch-up, and frames. */
+#ifndef VORAGO_MAIN_LOOP_H
+#define VORAGO_MAIN_LOOP_H
+
+/* Runs from the title screen until ESC (or the display is lost for good). */
+void main_loop(void);
+
+/* The descent-start values; the title screen starts from them too. */
+void start_descent(void);
+
+/* One turn of the inner cycle: every pending tick back to back, then one
+ * frame if a tick marked it dirty, then a yield.  Returns true when the
+ * descent has ended (a restart reached a frame, or ESC). */
+bool loop_turn(void);
+
+/* One logic tick.  Returns false when the tick ended the batch: ENTER was
+ * accepted or ESC was seen. */
+bool run_tick(void);
+
+/* One flying tick, in the order the game runs it.  Returns true on a
+ * crash; the caller then explodes the ship. */
+bool flight_tick(void);
+
+/* Set when F or W could open no display at all; the program then ends
+ * with status 1. */
+extern bool display_lost;
+
+#endif

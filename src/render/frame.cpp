@@ -1,0 +1,117 @@
+/* Frame rendering: walls, then the ship or the wreck with its captions,
+ * then the scores on top.  Every coordinate is truncated on its own,
+ * computed in double: truncate(x - 5), never truncate(x) - 5. */
+#include "game/display.h"
+#include "game/game.h"
+#include "render/frame.h"
+
+static inline int trunc_at(float v, double offset)
+{
+   return (int)((double)v + offset);
+}
+
+/* Centred text in the library's 8x8 font, each character on an opaque
+ * box of colour 0 as the library's default text mode draws it. */
+static void caption(int x, int y, int colour, const char *text)
+{
+   textprintf_centre_ex(game.buffer, font, x, y, colour, 0, "%s", text);
+}
+
+bool draw_frame(void)
+{
+   game.frame_dirty = false;
+   draw_walls();
+   if (game.restart_pending)
+      return true;
+   if (game.mode == MODE_FLYING)
+      draw_ship();
+   else {
+      draw_particles();
+      draw_captions();
+   }
+   draw_scores();
+   display_show(game.buffer);
+   clear_to_color(game.buffer, game.col_black);
+   return false;
+}
+
+/* A segment slanting away from the opening as it goes down is blue. */
+void draw_walls(void)
+{
+   const SHAFT *s = &game.shaft;
+   for (int r = 0; r < SHAFT_ROWS; r++) {
+      int a = (s->head + r) % SHAFT_ROWS;
+      int b = (a + 1) % SHAFT_ROWS;
+      int y1 = (int)((double)(ROW_HEIGHT * r) - (double)s->scroll);
+      int y2 = (int)((double)(ROW_HEIGHT * r + ROW_HEIGHT) - (double)s->scroll);
+      line(game.buffer, s->left[a], y1, s->left[b], y2,
+           s->left[a] > s->left[b] ? game.col_blue : game.col_white);
+      line(game.buffer, s->right[a], y1, s->right[b], y2,
+           s->right[a] < s->right[b] ? game.col_blue : game.col_white);
+   }
+}
+
+/* An arrowhead pointing down the shaft, and a flame pixel opposite each
+ * arrow key held, lit for 5 ticks in every 10. */
+void draw_ship(void)
+{
+   BITMAP *b = game.buffer;
+   float x = game.ship.x, y = game.ship.y;
+   int c = game.col_magenta;
+   line(b, trunc_at(x, 0), trunc_at(y, 10), trunc_at(x, -5), trunc_at(y, -10), c);
+   line(b, trunc_at(x, 0), trunc_at(y, 10), trunc_at(x, 5), trunc_at(y, -10), c);
+   line(b, trunc_at(x, -5), trunc_at(y, -10), trunc_at(x, 0), trunc_at(y, -5), c);
+   line(b, trunc_at(x, 0), trunc_at(y, -5), trunc_at(x, 5), trunc_at(y, -10), c);
+   putpixel(b, trunc_at(x, 0), trunc_at(y, 0), c);
+
+   if (game.descent_ticks % 10 >= 5)
+      return;
+   int g = game.col_green;
+   if (key[KEY_LEFT])
+      putpixel(b, trunc_at(x, 5), trunc_at(y, 0), g);
+   if (key[KEY_RIGHT])
+      putpixel(b, trunc_at(x, -5), trunc_at(y, 0), g);
+   if (key[KEY_UP])
+      putpixel(b, trunc_at(x, 0), trunc_at(y, 12), g);
+   if (key[KEY_DOWN])
+      putpixel(b, trunc_at(x, 0), trunc_at(y, -9), g);
+}
+
+/* Off-screen particles are clipped by the library. */
+void draw_particles(void)
+{
+   for (int i = 0; i < PARTICLE_COUNT; i++) {
+      const PARTICLE *p = &game.particles[i];
+      putpixel(game.buffer, (int)p->x, (int)p->y, p->colour);
+   }
+}
+
+void draw_captions(void)
+{
+   int cx = W() / 2, h = H(), t = game.descent_ticks;
+
+   /* score > high_score still means "beat every earlier descent" here: the
+    * score is folded into the best only when the descent ends. */
+   if (game.score > game.high_score)
+      caption(cx, h - 144, t % 20 < 10 ? game.col_magenta : game.col_green,
+              "NEW HIGH SCORE!");
+
+   if (t % 1000 < 500) {
+      caption(cx, h - 80, game.col_blue, "ARROW keys to move");
+      caption(cx, h - 64, game.col_blue, "Hold SHIFT for micro thrust");
+      caption(cx, h - 48, game.col_blue, "F for fullscreen, W for windowed");
+   }
+   else {
+      caption(cx, h - 64, game.col_blue, "Vorago... by Tamrel");
+      caption(cx, h - 48, game.col_blue, "Built with Allegro " ALLEGRO_VERSION_STR);
+   }
+
+   if (t % 40 < 20)
+      caption(cx, h - 16, game.col_white, "Press ENTER to play");
+}
+
+void draw_scores(void)
+{
+   textprintf_centre_ex(game.buffer, font, W() / 2, 16, game.col_white, 0, "%d", game.score);
+   textprintf_centre_ex(game.buffer, font, 48, 16, game.col_blue, 0, "%d", game.high_score);
+}

@@ -1,0 +1,17 @@
+/* Composing a frame in the back buffer, showing it and clearing the
+ * buffer for the next one. */
+#ifndef VORAGO_FRAME_H
+#define VORAGO_FRAME_H
+
+/* Returns true when it stopped after the walls because a restart is
+ * pending: nothing is shown and the buffer keeps those walls. */
+bool draw_frame(void);
+
+/* The steps, in drawing order. */
+void draw_walls(void);
+void draw_ship(void);
+void draw_particles(void);
+void draw_captions(void);
+void draw_scores(void);
+
+#endif

@@ -1,0 +1,80 @@
+/* Brings the library up once for all unit tests: the X system driver and a
+ * real 640x480 8-bit window (the test command runs under Xvfb), the five
+ * colours, the back buffer and the three sounds of data/. */
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "game/display.h"
+#include "game/game.h"
+#include "game/main_loop.h"
+#include "game/sound.h"
+#include "game/startup.h"
+#include "support.h"
+
+namespace {
+
+class AllegroEnvironment : public ::testing::Environment {
+public:
+   void SetUp() override
+   {
+      ASSERT_EQ(install_allegro(SYSTEM_AUTODETECT, &errno, atexit), 0)
+         << "the unit tests need an X display (run them under xvfb-run)";
+      ASSERT_TRUE(display_open()) << allegro_error;
+      take_colours();
+      std::string dir = source_path("data");
+      char old[4096];
+      ASSERT_NE(getcwd(old, sizeof old), nullptr);
+      ASSERT_EQ(chdir(dir.c_str()), 0);
+      game.snd_hum = sound_load("hum.wav");
+      game.snd_jet = sound_load("jet.wav");
+      game.snd_explode = sound_load("explode.wav");
+      ASSERT_EQ(chdir(old), 0);
+      game.buffer = create_bitmap(640, 480);
+      ASSERT_NE(game.buffer, nullptr);
+   }
+   void TearDown() override
+   {
+      destroy_bitmap(game.buffer);
+      game.buffer = nullptr;
+      free_sounds();
+   }
+};
+
+}  // namespace
+
+const char *source_path(const char *relative)
+{
+   static std::string path;
+   path = std::string(VORAGO_SOURCE_DIR) + "/" + relative;
+   return path.c_str();
+}
+
+void release_keys(void)
+{
+   for (int k = 0; k < KEY_MAX; k++)
+      key[k] = 0;
+   key_shifts = 0;
+}
+
+void fresh_game(void)
+{
+   release_keys();
+   tick_count = 0;
+   display_lost = false;
+   game_reset();
+   start_descent();
+   clear_to_color(game.buffer, game.col_black);
+}
+
+int main(int argc, char **argv)
+{
+   ::testing::InitGoogleTest(&argc, argv);
+   ::testing::AddGlobalTestEnvironment(new AllegroEnvironment);
+   return RUN_ALL_TESTS();
+}
