@@ -90,15 +90,18 @@ bool loop_turn(void)
    return game.quit_requested;
 }
 
+bool end_descent(void)
+{
+   if (game.score > game.high_score)
+      game.high_score = game.score;
+   return game.quit_requested;
+}
+
 void main_loop(void)
 {
-   for (;;) {
+   do {
       start_descent();
       while (!loop_turn())
          ;
-      if (game.score > game.high_score)
-         game.high_score = game.score;
-      if (game.quit_requested)
-         return;
-   }
+   } while (!end_descent());
 }

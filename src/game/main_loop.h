@@ -13,6 +13,10 @@ void start_descent(void);
  * descent has ended (a restart reached a frame, or ESC). */
 bool loop_turn(void);
 
+/* Folds the score into the best.  Returns true when the program is to
+ * end (ESC was seen). */
+bool end_descent(void);
+
 /* One logic tick.  Returns false when the tick ended the batch: ENTER was
  * accepted or ESC was seen. */
 bool run_tick(void);
