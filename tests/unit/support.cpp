@@ -1,6 +1,7 @@
 /* Brings the library up once for all unit tests: the X system driver and a
  * real 640x480 8-bit window (the test command runs under Xvfb), the five
- * colours, the back buffer and the three sounds of data/. */
+ * colours, the back buffer and the three sounds of data/.  No timer is
+ * installed: tick_count belongs to the tests. */
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,10 @@ public:
    {
       ASSERT_EQ(install_allegro(SYSTEM_AUTODETECT, &errno, atexit), 0)
          << "the unit tests need an X display (run them under xvfb-run)";
+      /* The keyboard driver is installed as in the game (focus changes
+       * during a mode switch go through it), but no key event reaches the
+       * window, so key[] stays as the tests set it. */
+      install_keyboard();
       ASSERT_TRUE(display_open()) << allegro_error;
       take_colours();
       std::string dir = source_path("data");
