@@ -204,26 +204,27 @@ TEST_F(MainLoop, DescentEndKeepsTheBest)
    }
 }
 
-/* F and W reopen the display outside flight, F first when both are down;
- * the game draws on into whichever is open. */
+/* F and W reopen the display outside flight.  A mode switch moves the
+ * keyboard focus, and the library releases every key when it does, on its
+ * own thread: each step waits for that to settle before setting keys. */
 TEST_F(MainLoop, FullScreenAndWindowKeysReopenTheDisplay)
 {
-   key[KEY_F] = -1;
-   tick_count = 1;
-   EXPECT_FALSE(loop_turn());
-   EXPECT_FALSE(is_windowed_mode());
-   EXPECT_EQ(SCREEN_W, 640);
-
-   key[KEY_W] = -1;              /* both down: F, then W */
-   tick_count = 1;
-   EXPECT_FALSE(loop_turn());
-   EXPECT_TRUE(is_windowed_mode());
-
-   release_keys();
-   game.mode = MODE_FLYING;       /* ignored in flight */
-   key[KEY_F] = -1;
-   tick_count = 1;
-   EXPECT_FALSE(loop_turn());
-   EXPECT_TRUE(is_windowed_mode());
+   struct { int mode; int k; bool windowed_after; } steps[] = {
+      { MODE_TITLE, KEY_F, false },
+      { MODE_WRECKED, KEY_W, true },
+      { MODE_FLYING, KEY_F, true },     /* ignored in flight */
+   };
+   for (const auto &s : steps) {
+      rest(200);
+      release_keys();
+      game.mode = s.mode;
+      key[s.k] = -1;
+      tick_count = 1;
+      EXPECT_FALSE(loop_turn());
+      EXPECT_EQ(is_windowed_mode() != 0, s.windowed_after);
+      EXPECT_EQ(SCREEN_W, 640);
+      EXPECT_EQ(SCREEN_H, 480);
+   }
    EXPECT_FALSE(display_lost);
+   rest(200);                         /* let the last switch's focus settle */
 }
