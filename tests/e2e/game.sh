@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The real program under Xvfb, driven by keys: the title screen matches
+# the frame the game's drawing code renders, ENTER starts a flight in
+# which a held arrow key moves the ship and the score grows, ESC exits
+# with status 0; missing or broken sound files are reported and the game
+# plays on in silence.
+set -euo pipefail
+build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
+. "$src/tests/e2e/lib/xgame.bash"
+ensure_xvfb "$@"
+
+work=$(mktemp -d)
+trap 'kill -9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# The title frame at each caption page and blink phase.
+for t in 0 20 500 520; do
+  "$build/tools/frame_shot" "$work/title-$t.bmp" "$t"
+  convert "$work/title-$t.bmp" "$work/title-$t.png"
+done
+
+# matches_title SHOT: the screenshot is exactly one of the title frames.
+matches_title() {
+  local t
+  for t in 0 20 500 520; do
+    [ "$(diff_pixels "$1" "$work/title-$t.png")" = 0 ] && return 0
+  done
+  return 1
+}
+
+# Width of the score's white text at the top centre.
+score_width() {
+  convert "$1" -crop 160x8+240+16 +repage "$work/score.png"
+  local box; box=$(colour_box "$work/score.png" white)
+  [ -n "$box" ] || fail "no score on the screen"
+  echo "${box%%x*}"
+}
+ship_top() {
+  local box; box=$(colour_box "$1" '#FF00FF')
+  [ -n "$box" ] || fail "no ship on the screen"
+  box=${box#*+}; echo "${box#*+}"
+}
+has_ship() { [ -n "$(colour_box "$1" '#FF00FF')" ]; }
+
+echo "== title, flight, ESC"
+game_dir=$work/game
+mkdir "$game_dir"
+cp "$build/vorago" "$src"/data/*.wav "$game_dir/"
+start_game "$game_dir" ./vorago
+shot "$work/title.png"
+matches_title "$work/title.png" || fail "the title screen differs from the expected frame"
+cp "$work/title.png" "$build/e2e-title.png"
+! grep -q '^vorago:' "$work/stderr" || fail "unexpected messages: $(cat "$work/stderr")"
+
+press Return
+sleep 0.5
+shot "$work/flight1.png"
+top1=$(ship_top "$work/flight1.png")
+[ "$top1" -ge 228 ] && [ "$top1" -le 232 ] || fail "the ship starts at y=$top1, not at the centre"
+w1=$(score_width "$work/flight1.png")
+hold Down; sleep 0.4; release Down
+sleep 0.4
+shot "$work/flight2.png"
+top2=$(ship_top "$work/flight2.png")
+w2=$(score_width "$work/flight2.png")
+[ "$top2" -gt "$top1" ] || fail "DOWN did not move the ship (y $top1 -> $top2)"
+[ "$(diff_pixels "$work/flight1.png" "$work/flight2.png")" != 0 ] || fail "the picture froze"
+[ "$w2" -gt "$w1" ] || fail "the score did not grow (text width $w1 -> $w2)"
+cp "$work/flight2.png" "$build/e2e-flight.png"
+echo "ship y $top1 -> $top2, score width $w1 -> $w2"
+
+press Escape
+wait_exit 10
+[ "$game_status" = 0 ] || fail "exit status $game_status after ESC"
+! grep -q 'Shutting down' "$work/stderr" || fail "the library was shut down by a signal"
+
+echo "== without sound files"
+nosound=$work/nosound
+mkdir "$nosound"
+cp "$build/vorago" "$nosound/"
+start_game "$nosound" ./vorago
+shot "$work/title-nosound.png"
+matches_title "$work/title-nosound.png" || fail "no title screen without sounds"
+has_ship "$work/title-nosound.png" && fail "ship on the title screen"
+press Return; sleep 0.3
+shot "$work/flight-nosound.png"
+has_ship "$work/flight-nosound.png" || fail "no flight without sounds"
+press Escape
+wait_exit 10
+[ "$game_status" = 0 ] || fail "exit status $game_status without sounds"
+for f in hum.wav jet.wav explode.wav; do
+  [ "$(grep -c "^vorago: $f: " "$work/stderr")" = 1 ] || fail "no single line about $f: $(cat "$work/stderr")"
+done
+
+echo "== broken sound files"
+broken=$work/broken
+mkdir "$broken"
+cp "$build/vorago" "$src/data/explode.wav" "$broken/"
+: >"$broken/hum.wav"
+head -c 300 /dev/urandom >"$broken/jet.wav"
+start_game "$broken" ./vorago
+press Return; sleep 0.3
+shot "$work/flight-broken.png"
+has_ship "$work/flight-broken.png" || fail "no flight with broken sounds"
+press Escape
+wait_exit 10
+[ "$game_status" = 0 ] || fail "exit status $game_status with broken sounds"
+grep -q '^vorago: hum.wav: ' "$work/stderr" || fail "empty hum.wav not reported"
+grep -q '^vorago: jet.wav: ' "$work/stderr" || fail "garbage jet.wav not reported"
+! grep -q '^vorago: explode.wav' "$work/stderr" || fail "good explode.wav refused"
+
+echo "PASS"
