@@ -3,7 +3,7 @@
 # the frame the game's drawing code renders, ENTER starts a flight in
 # which a held arrow key moves the ship and the score grows, ESC exits
 # with status 0; missing or broken sound files are reported and the game
-# plays on in silence.
+# plays on in silence; with no display to open it says so and exits 1.
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
@@ -107,5 +107,14 @@ wait_exit 10
 grep -q '^vorago: hum.wav: ' "$work/stderr" || fail "empty hum.wav not reported"
 grep -q '^vorago: jet.wav: ' "$work/stderr" || fail "garbage jet.wav not reported"
 ! grep -q '^vorago: explode.wav' "$work/stderr" || fail "good explode.wav refused"
+
+echo "== no display to open"
+status=0
+(cd "$game_dir" && env -u DISPLAY ./vorago) 2>"$work/stderr" || status=$?
+[ "$status" = 1 ] || fail "exit status $status with no display"
+[ "$(grep -c '^vorago: ' "$work/stderr")" = 1 ] || fail "no single clear line: $(cat "$work/stderr")"
+status=0
+(cd "$game_dir" && DISPLAY=:0.77 ./vorago) 2>"$work/stderr" || status=$?
+[ "$status" = 1 ] || fail "exit status $status with an unreachable display"
 
 echo "PASS"
