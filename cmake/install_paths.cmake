@@ -1,0 +1,58 @@
+# Runs while installing (see install.cmake): writes the launcher, the
+# desktop entry and the manual page from the prefix in force now, and
+# installs them with the Debian changelog.  DESTDIR, when set, is added by
+# file(INSTALL) and so never appears inside the files.
+
+function(vorago_full_path out dir)
+  if(IS_ABSOLUTE "${dir}")
+    set(${out} "${dir}" PARENT_SCOPE)
+  else()
+    set(${out} "${CMAKE_INSTALL_PREFIX}/${dir}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+vorago_full_path(games "${VORAGO_INSTALL_GAMESDIR}")
+vorago_full_path(program "${VORAGO_INSTALL_PROGRAMDIR}")
+vorago_full_path(sounds "${VORAGO_INSTALL_SOUNDSDIR}")
+vorago_full_path(apps "${VORAGO_INSTALL_APPSDIR}")
+vorago_full_path(man6 "${VORAGO_INSTALL_MAN6DIR}")
+vorago_full_path(doc "${VORAGO_INSTALL_DOCDIR}")
+
+# The launcher finds the sounds and the program relative to itself, so the
+# installed tree works wherever it is unpacked.
+set(VORAGO_LAUNCHER_PATH "${games}/vorago")
+set(VORAGO_PROGRAM_PATH "${program}/vorago")
+set(VORAGO_SOUNDS_PATH "${sounds}")
+file(RELATIVE_PATH VORAGO_LAUNCHER_TO_SOUNDS "${games}" "${sounds}")
+file(RELATIVE_PATH VORAGO_LAUNCHER_TO_PROGRAM "${games}" "${program}/vorago")
+
+# A stripped install (cmake --install --strip, the package) also drops the
+# compiler's notes, as Debian's own packaging tools do.
+if(CMAKE_INSTALL_DO_STRIP AND VORAGO_STRIP)
+  execute_process(COMMAND "${VORAGO_STRIP}" --remove-section=.comment --remove-section=.note
+                          "$ENV{DESTDIR}${VORAGO_PROGRAM_PATH}"
+                  RESULT_VARIABLE strip_status)
+  if(NOT strip_status EQUAL 0)
+    message(FATAL_ERROR "strip failed on ${VORAGO_PROGRAM_PATH}")
+  endif()
+endif()
+
+set(out "${VORAGO_STAGING}")
+configure_file("${VORAGO_PACKAGING}/vorago.in" "${out}/vorago" @ONLY)
+configure_file("${VORAGO_PACKAGING}/vorago.desktop.in" "${out}/vorago.desktop" @ONLY)
+configure_file("${VORAGO_PACKAGING}/vorago.6.in" "${out}/vorago.6" @ONLY)
+configure_file("${VORAGO_PACKAGING}/changelog" "${out}/changelog" COPYONLY)
+
+# Debian's way: best compression, no name or time stamp in the header.
+execute_process(COMMAND gzip -9nf "${out}/vorago.6" "${out}/changelog"
+                RESULT_VARIABLE gzip_status)
+if(NOT gzip_status EQUAL 0)
+  message(FATAL_ERROR "gzip failed on the manual page or the changelog")
+endif()
+
+set(readable OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+file(INSTALL "${out}/vorago" DESTINATION "${games}"
+     FILE_PERMISSIONS ${readable} OWNER_EXECUTE GROUP_EXECUTE WORLD_EXECUTE)
+file(INSTALL "${out}/vorago.desktop" DESTINATION "${apps}" FILE_PERMISSIONS ${readable})
+file(INSTALL "${out}/vorago.6.gz" DESTINATION "${man6}" FILE_PERMISSIONS ${readable})
+file(INSTALL "${out}/changelog.gz" DESTINATION "${doc}" FILE_PERMISSIONS ${readable})
