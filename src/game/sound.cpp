@@ -1,21 +1,63 @@
 /* Loading and playing the sound cues. */
 #include <cstdio>
+#include <vector>
 
 #include "game/game.h"
 #include "game/sound.h"
+#include "game/wav_check.h"
 
-/* The library reads some broken files into samples that cannot be played
- * (no frames, a rate of 0); those count as unreadable too. */
+namespace {
+
+/* Stops a byte past what the judge takes, so that an enormous or endless
+ * file is refused without being read whole. */
+bool read_capped(const char *name, std::vector<unsigned char> *bytes)
+{
+   FILE *f = fopen(name, "rb");
+   if (!f)
+      return false;
+   unsigned char block[16384];
+   size_t n;
+   while (bytes->size() <= WAV_MAX_BYTES && (n = fread(block, 1, sizeof block, f)) > 0)
+      bytes->insert(bytes->end(), block, block + n);
+   bool ok = !ferror(f);
+   fclose(f);
+   return ok;
+}
+
+const char *judge_file(const char *name, WAV_INFO *info)
+{
+   std::vector<unsigned char> bytes;
+   if (!read_capped(name, &bytes))
+      return "missing or unreadable";
+   return wav_check(bytes.data(), bytes.size(), info);
+}
+
+/* The library reads the file again on its own: what it made must be what
+ * the judge foresaw, which also means frames and a rate above 0 (the file
+ * may have changed in between). */
+const char *judge_sample(const SAMPLE *s, const WAV_INFO *info)
+{
+   if (!s)
+      return "missing or unreadable";
+   if (s->bits != info->bits || (s->stereo != 0) != (info->channels == 2) ||
+       s->freq != info->freq || s->len != info->frames)
+      return "read differently from its header";
+   return nullptr;
+}
+
+}  // namespace
+
+/* The library misreads some broken files, or reads them into samples that
+ * cannot be played, so it gets only files the judge has passed. */
 SAMPLE *sound_load(const char *name)
 {
-   SAMPLE *s = load_sample(name);
-   const char *why = nullptr;
-   if (!s)
-      why = "missing or unreadable";
-   else if (s->len == 0)
-      why = "no sample frames";
-   else if (s->freq <= 0)
-      why = "sample rate of 0";
+   WAV_INFO info;
+   SAMPLE *s = nullptr;
+   const char *why = judge_file(name, &info);
+   if (!why) {
+      s = load_sample(name);
+      why = judge_sample(s, &info);
+   }
    if (why) {
       destroy_sample(s);
       fprintf(stderr, "vorago: %s: %s; that sound stays silent\n", name, why);
