@@ -18,22 +18,50 @@ vorago_full_path(apps "${VORAGO_INSTALL_APPSDIR}")
 vorago_full_path(man6 "${VORAGO_INSTALL_MAN6DIR}")
 vorago_full_path(doc "${VORAGO_INSTALL_DOCDIR}")
 
+# A word in single quotes for the shell.
+function(vorago_sh_word out text)
+  string(REPLACE "'" "'\\''" text "${text}")
+  set(${out} "'${text}'" PARENT_SCOPE)
+endfunction()
+
+# The desktop entry's Exec value: a path holding a character the format
+# reserves is quoted, with its own escapes, and then every backslash is
+# doubled again as the format's strings require.
+function(vorago_desktop_exec out path)
+  string(REPLACE "%" "%%" v "${path}")
+  if(v MATCHES "[ \t\"'\\<>~|&;$*?#()`]")
+    string(REGEX REPLACE "([\"`$\\])" "\\\\\\1" v "${v}")
+    set(v "\"${v}\"")
+  endif()
+  string(REPLACE "\\" "\\\\" v "${v}")
+  set(${out} "${v}" PARENT_SCOPE)
+endfunction()
+
+# Manual page text: a backslash is roff's escape character.
+function(vorago_roff out text)
+  string(REPLACE "\\" "\\e" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
 # The launcher finds the sounds and the program relative to itself, so the
 # installed tree works wherever it is unpacked.
-set(VORAGO_LAUNCHER_PATH "${games}/vorago")
-set(VORAGO_PROGRAM_PATH "${program}/vorago")
-set(VORAGO_SOUNDS_PATH "${sounds}")
-file(RELATIVE_PATH VORAGO_LAUNCHER_TO_SOUNDS "${games}" "${sounds}")
-file(RELATIVE_PATH VORAGO_LAUNCHER_TO_PROGRAM "${games}" "${program}/vorago")
+file(RELATIVE_PATH to_sounds "${games}" "${sounds}")
+file(RELATIVE_PATH to_program "${games}" "${program}/vorago")
+vorago_sh_word(VORAGO_LAUNCHER_TO_SOUNDS "${to_sounds}")
+vorago_sh_word(VORAGO_LAUNCHER_TO_PROGRAM "${to_program}")
+vorago_desktop_exec(VORAGO_DESKTOP_EXEC "${games}/vorago")
+vorago_roff(VORAGO_LAUNCHER_PATH "${games}/vorago")
+vorago_roff(VORAGO_PROGRAM_PATH "${program}/vorago")
+vorago_roff(VORAGO_SOUNDS_PATH "${sounds}")
 
 # A stripped install (cmake --install --strip, the package) also drops the
 # compiler's notes, as Debian's own packaging tools do.
 if(CMAKE_INSTALL_DO_STRIP AND VORAGO_STRIP)
   execute_process(COMMAND "${VORAGO_STRIP}" --remove-section=.comment --remove-section=.note
-                          "$ENV{DESTDIR}${VORAGO_PROGRAM_PATH}"
+                          "$ENV{DESTDIR}${program}/vorago"
                   RESULT_VARIABLE strip_status)
   if(NOT strip_status EQUAL 0)
-    message(FATAL_ERROR "strip failed on ${VORAGO_PROGRAM_PATH}")
+    message(FATAL_ERROR "strip failed on ${program}/vorago")
   endif()
 endif()
 

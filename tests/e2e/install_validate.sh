@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Installs the game into a scratch folder (DESTDIR, under a prefix with a
+# space in it) and checks what desktops and packagers rely on: the layout
+# and permissions, the desktop entry, the AppStream metainfo, the manual
+# page, the icons (and that they are what make_icons draws today), and the
+# launcher's failures: one line on stderr and exit status 1.
+# Usage: install_validate.sh BUILD_FOLDER SOURCE_FOLDER
+set -euo pipefail
+build=$1 src=$2
+
+scratch=$(mktemp -d /tmp/vorago-install.XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+dest="$scratch/dest dir"
+prefix="/opt/vor ago"
+root="$dest$prefix"
+failed=0
+fail() { echo "FAIL: $*" >&2; failed=1; }
+
+DESTDIR="$dest" cmake --install "$build" --prefix "$prefix" >/dev/null
+
+# --- Layout: every file, nothing more, with its permissions --------------
+metainfo=$(cd "$root/share/metainfo" && ls)
+want="755 games/vorago
+755 lib/games/vorago/vorago
+644 share/applications/vorago.desktop
+644 share/doc/vorago/changelog.gz
+644 share/doc/vorago/copyright
+644 share/games/vorago/explode.wav
+644 share/games/vorago/hum.wav
+644 share/games/vorago/jet.wav
+644 share/icons/hicolor/128x128/apps/vorago.png
+644 share/icons/hicolor/32x32/apps/vorago.png
+644 share/icons/hicolor/48x48/apps/vorago.png
+644 share/icons/hicolor/64x64/apps/vorago.png
+644 share/icons/hicolor/scalable/apps/vorago.svg
+644 share/man/man6/vorago.6.gz
+644 share/metainfo/$metainfo"
+got=$(cd "$root" && find . ! -type d -printf '%m %P\n' | LC_ALL=C sort -k2)
+[ "$got" = "$want" ] || fail "installed files differ:
+$(diff <(echo "$want") <(echo "$got") || true)"
+[ -z "$(find "$dest" -mindepth 1 -maxdepth 1 ! -name opt)" ] || fail "files outside the prefix"
+
+# --- Desktop entry -------------------------------------------------------
+desktop="$root/share/applications/vorago.desktop"
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+# The prefix holds a space, so the path is quoted as the format requires.
+grep -qxF "Exec=\"$prefix/games/vorago\"" "$desktop" || fail "Exec: $(grep ^Exec= "$desktop")"
+grep -qx 'Categories=Game;ArcadeGame;' "$desktop" || fail "Categories"
+grep -qx 'Icon=vorago' "$desktop" || fail "Icon"
+
+# --- AppStream metainfo: its id names the file, its launchable the entry --
+appstreamcli validate --no-net "$root/share/metainfo/$metainfo" || fail "appstreamcli validate"
+id=$(sed -n 's|.*<id>\(.*\)</id>.*|\1|p' "$root/share/metainfo/$metainfo")
+[ "$metainfo" = "$id.metainfo.xml" ] || fail "metainfo file $metainfo holds id $id"
+grep -qF '<launchable type="desktop-id">vorago.desktop</launchable>' \
+   "$root/share/metainfo/$metainfo" || fail "launchable"
+grep -qF '<content_rating type="oars-1.1"' "$root/share/metainfo/$metainfo" || fail "content rating"
+grep -qF '<screenshot type="default">' "$root/share/metainfo/$metainfo" || fail "screenshot"
+
+# --- Manual page: renders without a warning, names the installed files ---
+page="$root/share/man/man6/vorago.6.gz"
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || fail "man failed"
+[ -z "$warnings" ] || fail "man warnings: $warnings"
+for path in "$prefix/games/vorago" "$prefix/lib/games/vorago/vorago" \
+            "$prefix/share/games/vorago/hum.wav" "$prefix/share/games/vorago/jet.wav" \
+            "$prefix/share/games/vorago/explode.wav"; do
+   zcat "$page" | grep -qxF ".I $path" || fail "manual page does not name $path"
+done
+zcat "$page" | grep -q '^\.TH VORAGO 6 ' || fail "manual page is not in section 6"
+
+# --- Icons: sizes match their folders; the committed ones are current -----
+for size in 32 48 64 128; do
+   dims=$(identify -format '%w %h' "$root/share/icons/hicolor/${size}x$size/apps/vorago.png")
+   [ "$dims" = "$size $size" ] || fail "${size}x$size icon is $dims"
+done
+[ "$(identify -format '%w %h' "$root/share/icons/hicolor/scalable/apps/vorago.svg")" = "128 128" ] \
+   || fail "the scalable icon does not render at 128x128"
+mkdir "$scratch/icons"
+"$build/tools/make_icons" "$scratch/icons" || fail "make_icons"
+for f in vorago-32.png vorago-48.png vorago-64.png vorago-128.png vorago.svg; do
+   cmp -s "$scratch/icons/$f" "$src/packaging/icons/$f" \
+      || fail "packaging/icons/$f is not what make_icons draws (cmake --build <dir> --target icons)"
+done
+
+# --- Launcher: started through a link, from a folder and with arguments
+# holding spaces.  Without a display the program itself says so and exits
+# 1, and the launcher passes that on. --------------------------------------
+mkdir -p "$scratch/my bin" "$scratch/work dir"
+ln -s "$root/games/vorago" "$scratch/my bin/vorago"
+status=0
+(cd "$scratch/work dir" && env -u DISPLAY "$scratch/my bin/vorago" "a b" "" '$HOME' \
+   >"$scratch/out" 2>"$scratch/err") || status=$?
+[ "$status" -eq 1 ] || fail "no display: exit status $status, not 1"
+lines=$(grep -c '^vorago: ' "$scratch/err" || true)
+[ "$lines" -eq 1 ] || fail "no display: $lines lines from vorago on stderr: $(cat "$scratch/err")"
+grep -q 'vorago: cannot \(find the program\|enter the sound folder\)' "$scratch/err" \
+   && fail "no display: the launcher did not reach the program: $(cat "$scratch/err")"
+
+# Missing pieces of a copied installation: the launcher's own line, status 1.
+for missing in share/games/vorago lib/games/vorago/vorago; do
+   copy="$scratch/copy of install"
+   rm -rf "$copy"
+   cp -a "$root" "$copy"
+   rm -rf "${copy:?}/$missing"
+   status=0
+   (cd "$scratch/work dir" && "$copy/games/vorago" >"$scratch/out" 2>"$scratch/err") || status=$?
+   [ "$status" -eq 1 ] || fail "without $missing: exit status $status, not 1"
+   [ "$(wc -l <"$scratch/err")" -eq 1 ] && grep -q "^vorago: cannot .*$copy/" "$scratch/err" \
+      || fail "without $missing: stderr is: $(cat "$scratch/err")"
+done
+
+exit "$failed"
