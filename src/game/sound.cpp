@@ -8,8 +8,8 @@
 
 namespace {
 
-/* Stops a byte past what the judge takes, so that an enormous or endless
- * file is refused without being read whole. */
+/* Stops as soon as it holds more than the judge takes, so that an enormous
+ * or endless file is refused without being read whole. */
 bool read_capped(const char *name, std::vector<unsigned char> *bytes)
 {
    FILE *f = fopen(name, "rb");

@@ -27,8 +27,8 @@ unsigned long little_endian(const unsigned char *p, int n)
    return v;
 }
 
-/* The library keeps chunk lengths and the rate in 32-bit ints, so 2 GiB
- * and more read as negative. */
+/* The library keeps chunk lengths in 32-bit ints, so 2 GiB and more read
+ * as negative. */
 long signed_32(unsigned long u)
 {
    return u > 0x7fffffffUL ? (long)u - 0x100000000L : (long)u;
@@ -63,8 +63,8 @@ bool next_chunk(WALK *w, CHUNK *c)
    return true;
 }
 
-/* The library reads 16 bytes of fmt whatever its length says, checks the
- * tag, the channels and the bits, and keeps the rate unchecked. */
+/* The library reads 16 bytes of fmt whatever its length says and checks
+ * the tag, the channels and the bits, but not the rate. */
 const char *read_fmt(WALK *w, const CHUNK *c, WAV_INFO *info)
 {
    if (w->have_fmt)
@@ -82,11 +82,11 @@ const char *read_fmt(WALK *w, const CHUNK *c, WAV_INFO *info)
    info->bits = (int)little_endian(p + 14, 2);
    if (info->bits != 8 && info->bits != 16)
       return "not 8 or 16 bits";
-   long freq = signed_32(little_endian(p + 4, 4));
+   unsigned long freq = little_endian(p + 4, 4);
    if (freq == 0)
       return "sample rate of 0";
-   if (freq < 0)
-      return "sample rate out of range";
+   if (freq > WAV_MAX_FREQ)
+      return "sample rate too high";
    info->freq = (int)freq;
    if (!fits(w, c->length))
       return "chunk runs past the end of the file";

@@ -14,11 +14,15 @@
  * hold the whole recording in memory. */
 constexpr size_t WAV_MAX_BYTES = (size_t)16 << 20;
 
+/* The library's mixer plays a voice right only below 2^19 Hz (above, its
+ * rate wraps), and the game plays cues at up to twice their own rate. */
+constexpr unsigned long WAV_MAX_FREQ = (1ul << 19) / 2 - 1;
+
 /* The sample the library makes of a file the judge accepts. */
 typedef struct WAV_INFO {
    int bits;               /* 8 or 16 */
    int channels;           /* 1 or 2 */
-   int freq;               /* > 0 */
+   int freq;               /* 1 .. WAV_MAX_FREQ */
    unsigned long frames;   /* > 0: the library's len */
    size_t data_at;         /* offset of the first sample byte in the file */
 } WAV_INFO;
