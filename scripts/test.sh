@@ -19,3 +19,6 @@ export ASAN_OPTIONS="abort_on_error=0:halt_on_error=1:detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 "${xvfb[@]}" ctest --test-dir build-asan --output-on-failure
+
+# The sound-loading fuzz target replays its inputs under clang's sanitizers.
+scripts/fuzz.sh replay
