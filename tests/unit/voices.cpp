@@ -78,6 +78,8 @@ void SoundTest::SetUpTestSuite()
 void SoundTest::TearDownTestSuite()
 {
    remove_sound();
+   set_config_string("sound", "alsa_device", NULL);
+   set_config_string("sound", "alsa_mixer_device", NULL);
 }
 
 void SoundTest::SetUp()
