@@ -148,6 +148,8 @@ const char *read_chunk(WALK *w, const CHUNK *c, WAV_INFO *info)
 
 }  // namespace
 
+static_assert(WAV_MAX_BYTES == (size_t)16 << 20, "the refusal below names the cap");
+
 const char *wav_check(const unsigned char *bytes, size_t len, WAV_INFO *info)
 {
    if (len > WAV_MAX_BYTES)

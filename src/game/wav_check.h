@@ -10,8 +10,8 @@
 
 #include <cstddef>
 
-/* The largest file judged; a cue is a few seconds, and the library would
- * hold the whole recording in memory. */
+/* Larger files are refused unread: a cue lasts seconds, and the library
+ * would hold the whole recording in memory. */
 constexpr size_t WAV_MAX_BYTES = (size_t)16 << 20;
 
 /* The library's mixer plays a voice right only below 2^19 Hz (above, its
