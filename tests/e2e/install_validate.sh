@@ -19,7 +19,7 @@ fail() { echo "FAIL: $*" >&2; failed=1; }
 DESTDIR="$dest" cmake --install "$build" --prefix "$prefix" >/dev/null
 
 # --- Layout: every file, nothing more, with its permissions --------------
-metainfo=$(cd "$root/share/metainfo" && ls)
+metainfo=$(ls "$root/share/metainfo" 2>/dev/null || true)
 want="755 games/vorago
 755 lib/games/vorago/vorago
 644 share/applications/vorago.desktop
