@@ -3,6 +3,8 @@
 #include "game/display.h"
 #include "game/game.h"
 #include "game/main_loop.h"
+#include "game/tick_clock.h"
+#include "game/tick_trace.h"
 #include "render/frame.h"
 #include "sim/explosion.h"
 #include "sim/shaft.h"
@@ -52,6 +54,7 @@ static bool menu_keys(void)
 bool run_tick(void)
 {
    tick_count--;
+   trace_tick_run();
    game.descent_ticks++;
 
    if (game.mode == MODE_FLYING && !game.restart_pending) {
@@ -81,8 +84,11 @@ bool loop_turn(void)
       ;
    /* The frame that finds a restart pending shows nothing, and the descent
     * ends at once, without a yield. */
-   if (game.frame_dirty && draw_frame())
-      return true;
+   if (game.frame_dirty) {
+      if (draw_frame())
+         return true;
+      trace_frame_shown();
+   }
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
    yield_timeslice();
@@ -101,7 +107,9 @@ void main_loop(void)
 {
    do {
       start_descent();
+      /* Between turns, and only when no tick is pending, sleep until the
+       * timer adds one; loop_turn itself never blocks. */
       while (!loop_turn())
-         ;
+         tick_wait();
    } while (!end_descent());
 }

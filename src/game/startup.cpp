@@ -12,10 +12,14 @@
 #include "game/main_loop.h"
 #include "game/sound.h"
 #include "game/startup.h"
+#include "game/tick_clock.h"
+#include "game/tick_trace.h"
 
 void tick_handler(void)
 {
+   trace_callback();
    tick_count++;
+   tick_wake();
 }
 END_OF_FUNCTION(tick_handler)
 
@@ -62,6 +66,7 @@ int game_main(void)
    game_reset();
 
    main_loop();
+   trace_report();
 
    /* Library objects go before the library's own exit routine runs. */
    destroy_bitmap(game.buffer);

@@ -5,7 +5,8 @@
 /* The program's main routine; its result is the exit status. */
 int game_main(void);
 
-/* The timer callback: one more tick pending, nothing else. */
+/* The timer callback: one more tick pending, and the main loop woken if
+ * it sleeps waiting for one. */
 void tick_handler(void);
 
 /* The five colours, from the palette now in force. */

@@ -1,0 +1,91 @@
+/* Tick tracing (see tick_trace.h).  The n-th callback is the n-th tick run:
+ * ticks are taken from the counter in the order the timer added them, so a
+ * tick's callback time is found by its number. */
+#ifdef VORAGO_TRACE
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "game/game.h"
+#include "game/startup.h"
+#include "game/tick_trace.h"
+
+#define STAMPS   (1 << 16)      /* callbacks the loop may fall behind by */
+#define GAPS     (1 << 20)
+
+static long long stamps[STAMPS];         /* callback times, ns */
+static std::atomic<long long> callbacks(0);
+static long long ticks_run, frames;
+static long long first_counted = -1;    /* ticks before the first frame: start-up */
+static long long gap_from;              /* first tick not yet followed by a frame */
+static float gaps[GAPS];                /* microseconds */
+static int gap_count;
+
+static long long now_ns(void)
+{
+   timespec t;
+   clock_gettime(CLOCK_MONOTONIC, &t);
+   return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+void trace_callback(void)
+{
+   long long n = callbacks.load(std::memory_order_relaxed);
+   stamps[n % STAMPS] = now_ns();
+   callbacks.store(n + 1, std::memory_order_release);
+}
+
+void trace_tick_run(void)
+{
+   ticks_run++;
+}
+
+void trace_frame_shown(void)
+{
+   long long end = now_ns();
+   frames++;
+   if (first_counted < 0)
+      first_counted = ticks_run;
+   for (long long i = std::max(gap_from, first_counted); i < ticks_run; i++)
+      if (gap_count < GAPS)
+         gaps[gap_count++] = (float)((end - stamps[i % STAMPS]) / 1000.0);
+   gap_from = ticks_run;
+}
+
+bool trace_yield_only(void)
+{
+   static int yield_only = -1;
+   if (yield_only < 0) {
+      const char *w = getenv("VORAGO_TRACE_WAIT");
+      yield_only = w && strcmp(w, "yield") == 0;
+   }
+   return yield_only;
+}
+
+static float percentile(double p)
+{
+   if (gap_count == 0)
+      return 0.0f;
+   int k = (int)(p * (gap_count - 1) + 0.5);
+   std::nth_element(gaps, gaps + k, gaps + gap_count);
+   return gaps[k];
+}
+
+void trace_report(void)
+{
+   remove_int(tick_handler);
+   long long received = callbacks.load(std::memory_order_acquire);
+   float p99 = percentile(0.99);
+   float p50 = percentile(0.50);
+   float most = gap_count ? *std::max_element(gaps, gaps + gap_count) : 0.0f;
+   fprintf(stderr, "vorago trace: wait=%s callbacks=%lld ticks=%lld pending=%d frames=%lld "
+           "gaps=%d gap_p50_us=%.0f gap_p99_us=%.0f gap_max_us=%.0f\n",
+           trace_yield_only() ? "yield" : "clock", received, ticks_run,
+           tick_count.load(), frames, gap_count, p50, p99, most);
+}
+
+#endif
