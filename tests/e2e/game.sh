@@ -111,10 +111,12 @@ grep -q '^vorago: jet.wav: ' "$work/stderr" || fail "garbage jet.wav not reporte
 echo "== no display to open"
 status=0
 (cd "$game_dir" && env -u DISPLAY ./vorago) 2>"$work/stderr" || status=$?
+check_sanitizers "$work/stderr"
 [ "$status" = 1 ] || fail "exit status $status with no display"
 [ "$(grep -c '^vorago: ' "$work/stderr")" = 1 ] || fail "no single clear line: $(cat "$work/stderr")"
 status=0
 (cd "$game_dir" && DISPLAY=:0.77 ./vorago) 2>"$work/stderr" || status=$?
+check_sanitizers "$work/stderr"
 [ "$status" = 1 ] || fail "exit status $status with an unreachable display"
 
 echo "PASS"

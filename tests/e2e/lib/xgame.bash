@@ -7,6 +7,24 @@
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Under the sanitizer build the library unloads its ALSA sound module at
+# exit, so the leaks inside ALSA's configuration are reported against no
+# module and no suppression can name them.  Leaks do not set the exit
+# status here; check_sanitizers fails on any report that reaches the
+# game's own sources, and on every memory or undefined-behaviour error.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}exitcode=0"
+
+check_sanitizers() {
+  if grep -q -E 'ERROR: AddressSanitizer|runtime error:' "$1"; then
+    fail "sanitizer report: $(cat "$1")"
+  fi
+  if grep -q 'ERROR: LeakSanitizer' "$1" \
+     && grep -q -E '#[0-9]+ .* in .*/src/(game|sim|render)/' "$1"; then
+    fail "the game's own code leaks: $(cat "$1")"
+  fi
+  return 0
+}
+
 # Re-runs the calling script under its own Xvfb unless it already is.
 ensure_xvfb() {
   if [ -z "${VORAGO_E2E_X:-}" ]; then
@@ -61,4 +79,5 @@ wait_exit() {
   fi
   game_status=0
   wait "$game_pid" || game_status=$?
+  check_sanitizers "$work/stderr"
 }
