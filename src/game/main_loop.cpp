@@ -75,6 +75,7 @@ bool run_tick(void)
       return false;
    }
    game.frame_dirty = true;
+   trace_tick_wants_frame();
    return true;
 }
 

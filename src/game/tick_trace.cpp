@@ -1,6 +1,8 @@
 /* Tick tracing (see tick_trace.h).  The n-th callback is the n-th tick run:
  * ticks are taken from the counter in the order the timer added them, so a
- * tick's callback time is found by its number. */
+ * tick's callback time is found by its number.  Only ticks that asked for
+ * a frame are timed: a tick ended by ENTER or ESC asks for none, and the
+ * ticks run while ENTER is held have none until it is let go. */
 #ifdef VORAGO_TRACE
 
 #include <algorithm>
@@ -18,8 +20,9 @@
 #define GAPS     (1 << 20)
 
 static long long stamps[STAMPS];         /* callback times, ns */
+static bool wants[STAMPS];               /* the tick asked for a frame */
 static std::atomic<long long> callbacks(0);
-static long long ticks_run, frames;
+static long long ticks_run, ticks_framed, frames;
 static long long first_counted = -1;    /* ticks before the first frame: start-up */
 static long long gap_from;              /* first tick not yet followed by a frame */
 static float gaps[GAPS];                /* microseconds */
@@ -41,7 +44,14 @@ void trace_callback(void)
 
 void trace_tick_run(void)
 {
+   wants[ticks_run % STAMPS] = false;
    ticks_run++;
+}
+
+void trace_tick_wants_frame(void)
+{
+   wants[(ticks_run - 1) % STAMPS] = true;
+   ticks_framed++;
 }
 
 void trace_frame_shown(void)
@@ -51,7 +61,7 @@ void trace_frame_shown(void)
    if (first_counted < 0)
       first_counted = ticks_run;
    for (long long i = std::max(gap_from, first_counted); i < ticks_run; i++)
-      if (gap_count < GAPS)
+      if (wants[i % STAMPS] && gap_count < GAPS)
          gaps[gap_count++] = (float)((end - stamps[i % STAMPS]) / 1000.0);
    gap_from = ticks_run;
 }
@@ -82,10 +92,10 @@ void trace_report(void)
    float p99 = percentile(0.99);
    float p50 = percentile(0.50);
    float most = gap_count ? *std::max_element(gaps, gaps + gap_count) : 0.0f;
-   fprintf(stderr, "vorago trace: wait=%s callbacks=%lld ticks=%lld pending=%d frames=%lld "
-           "gaps=%d gap_p50_us=%.0f gap_p99_us=%.0f gap_max_us=%.0f\n",
+   fprintf(stderr, "vorago trace: wait=%s callbacks=%lld ticks=%lld pending=%d "
+           "framed=%lld frames=%lld gaps=%d gap_p50_us=%.0f gap_p99_us=%.0f gap_max_us=%.0f\n",
            trace_yield_only() ? "yield" : "clock", received, ticks_run,
-           tick_count.load(), frames, gap_count, p50, p99, most);
+           tick_count.load(), ticks_framed, frames, gap_count, p50, p99, most);
 }
 
 #endif

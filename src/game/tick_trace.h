@@ -9,6 +9,7 @@
 
 void trace_callback(void);      /* timer thread, before the tick is added */
 void trace_tick_run(void);
+void trace_tick_wants_frame(void);  /* the tick just run marked the frame dirty */
 void trace_frame_shown(void);
 /* VORAGO_TRACE_WAIT=yield: wait between turns by the yield alone, as the
  * loop did before it slept on the clock, to compare the two. */
@@ -20,6 +21,7 @@ void trace_report(void);
 
 static inline void trace_callback(void) {}
 static inline void trace_tick_run(void) {}
+static inline void trace_tick_wants_frame(void) {}
 static inline void trace_frame_shown(void) {}
 static inline bool trace_yield_only(void) { return false; }
 static inline void trace_report(void) {}
