@@ -1,0 +1,103 @@
+/* Composing one frame in the 640x480 back buffer and clearing it: every
+ * step of draw_frame but the copy to the screen, in draw_frame's order.
+ * Beside it, the floor any frame pays: a plain memset and memcpy of the
+ * same 307,200 bytes; and, for reference, the whole draw_frame with its
+ * copy to the open window. */
+#include <cstring>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "game/game.h"
+#include "render/frame.h"
+#include "scenes.h"
+
+#define FRAME_BYTES (640 * 480)
+
+static void compose_and_clear(void)
+{
+   draw_walls();
+   if (game.mode == MODE_FLYING)
+      draw_ship();
+   else {
+      draw_particles();
+      draw_captions();
+   }
+   draw_scores();
+   clear_to_color(game.buffer, game.col_black);
+}
+
+/* A flight 300 ticks in with the four arrow keys down, so that every
+ * flame of the blink's lit half is drawn. */
+static void compose_flying(benchmark::State &state)
+{
+   scene_flying(1, 300);
+   key[KEY_LEFT] = key[KEY_RIGHT] = key[KEY_UP] = key[KEY_DOWN] = -1;
+   game.descent_ticks = 0;
+   for (auto _ : state) {
+      compose_and_clear();
+      benchmark::ClobberMemory();
+   }
+   key[KEY_LEFT] = key[KEY_RIGHT] = key[KEY_UP] = key[KEY_DOWN] = 0;
+}
+BENCHMARK(compose_flying)->Name("compose_and_clear/flying")->Unit(benchmark::kMicrosecond);
+
+/* The wreck 100 ticks after the crash: 750 particles, the help page, the
+ * new best score and "Press ENTER" all lit. */
+static void compose_wrecked(benchmark::State &state)
+{
+   scene_wrecked(1, 100);
+   game.descent_ticks = 0;
+   for (auto _ : state) {
+      compose_and_clear();
+      benchmark::ClobberMemory();
+   }
+}
+BENCHMARK(compose_wrecked)->Name("compose_and_clear/wrecked")->Unit(benchmark::kMicrosecond);
+
+/* Each step alone on the wreck screen, to see where composing goes. */
+static void wrecked_step(benchmark::State &state, void (*step)(void))
+{
+   scene_wrecked(1, 100);
+   game.descent_ticks = 0;
+   for (auto _ : state) {
+      step();
+      benchmark::ClobberMemory();
+   }
+   clear_to_color(game.buffer, game.col_black);
+}
+static void clear_buffer(void) { clear_to_color(game.buffer, game.col_black); }
+BENCHMARK_CAPTURE(wrecked_step, walls, draw_walls)
+   ->Name("wrecked_step/walls")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(wrecked_step, particles, draw_particles)
+   ->Name("wrecked_step/particles")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(wrecked_step, captions, draw_captions)
+   ->Name("wrecked_step/captions")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(wrecked_step, scores, draw_scores)
+   ->Name("wrecked_step/scores")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(wrecked_step, clear, clear_buffer)
+   ->Name("wrecked_step/clear")->Unit(benchmark::kMicrosecond);
+
+static void memset_memcpy(benchmark::State &state)
+{
+   std::vector<unsigned char> frame(FRAME_BYTES), copy(FRAME_BYTES);
+   for (auto _ : state) {
+      memset(frame.data(), game.col_black, FRAME_BYTES);
+      benchmark::ClobberMemory();
+      memcpy(copy.data(), frame.data(), FRAME_BYTES);
+      benchmark::ClobberMemory();
+   }
+}
+BENCHMARK(memset_memcpy)->Name("memset_memcpy_307200")->Unit(benchmark::kMicrosecond);
+
+/* The real thing, copy to the window included: the library converts the
+ * 8-bit frame to the X display's depth and sends it to the server. */
+static void draw_frame_bench(benchmark::State &state)
+{
+   scene_flying(1, 300);
+   for (auto _ : state) {
+      game.frame_dirty = true;
+      draw_frame();
+   }
+}
+BENCHMARK(draw_frame_bench)->Name("draw_frame_to_window/flying")->Unit(benchmark::kMicrosecond);
