@@ -1,5 +1,5 @@
 /* Composing one frame in the 640x480 back buffer and clearing it: every
- * step of draw_frame but the copy to the screen, in draw_frame's order.
+ * step of draw_frame but the copy to the screen.
  * Beside it, the floor any frame pays: a plain memset and memcpy of the
  * same 307,200 bytes; and, for reference, the whole draw_frame with its
  * copy to the open window. */
@@ -16,14 +16,7 @@
 
 static void compose_and_clear(void)
 {
-   draw_walls();
-   if (game.mode == MODE_FLYING)
-      draw_ship();
-   else {
-      draw_particles();
-      draw_captions();
-   }
-   draw_scores();
+   compose_frame();
    clear_to_color(game.buffer, game.col_black);
 }
 

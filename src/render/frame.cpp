@@ -14,12 +14,21 @@ static inline int trunc_at(float v, double offset)
  * box of colour 0 as the library's default text mode draws it. */
 static void caption(int x, int y, int colour, const char *text)
 {
-   textprintf_centre_ex(game.buffer, font, x, y, colour, 0, "%s", text);
+   textout_centre_ex(game.buffer, font, text, x, y, colour, 0);
 }
 
 bool draw_frame(void)
 {
    game.frame_dirty = false;
+   if (compose_frame())
+      return true;
+   display_show(game.buffer);
+   clear_to_color(game.buffer, game.col_black);
+   return false;
+}
+
+bool compose_frame(void)
+{
    draw_walls();
    if (game.restart_pending)
       return true;
@@ -30,8 +39,6 @@ bool draw_frame(void)
       draw_captions();
    }
    draw_scores();
-   display_show(game.buffer);
-   clear_to_color(game.buffer, game.col_black);
    return false;
 }
 
@@ -77,12 +84,18 @@ void draw_ship(void)
       putpixel(b, trunc_at(x, 0), trunc_at(y, -9), g);
 }
 
-/* Off-screen particles are clipped by the library. */
+/* Particles off the buffer are skipped, as putpixel would clip them, and
+ * the rest written straight into the 8-bit buffer (a third of the cost of
+ * putpixel).  The test is made on the floats, before converting: left on
+ * the wreck screen for hours, a particle falls past what an int holds.
+ * Truncation toward zero puts -1 < x < 0 on column 0. */
 void draw_particles(void)
 {
+   BITMAP *b = game.buffer;
    for (int i = 0; i < PARTICLE_COUNT; i++) {
       const PARTICLE *p = &game.particles[i];
-      putpixel(game.buffer, (int)p->x, (int)p->y, p->colour);
+      if (p->x > -1.0f && p->x < (float)b->w && p->y > -1.0f && p->y < (float)b->h)
+         b->line[(int)p->y][(int)p->x] = (unsigned char)p->colour;
    }
 }
 

@@ -7,6 +7,11 @@
  * pending: nothing is shown and the buffer keeps those walls. */
 bool draw_frame(void);
 
+/* Everything draw_frame draws, into the buffer, without showing or
+ * clearing it.  Returns true when it stopped after the walls because a
+ * restart is pending. */
+bool compose_frame(void);
+
 /* The steps, in drawing order. */
 void draw_walls(void);
 void draw_ship(void);

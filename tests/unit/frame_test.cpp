@@ -81,8 +81,9 @@ TEST_F(Frame, TitleShowsTheOpeningFunnelInWhite)
       int ends[4][2] = { { 10 * r, y1 }, { 10 * r + 10, y2 },
                          { 640 - 10 * r, y1 }, { 630 - 10 * r, y2 } };
       for (auto &e : ends)
-         if (on(e[0], e[1]) && !(e[0] == 0 && e[1] == 0))
+         if (on(e[0], e[1]) && !(e[0] == 0 && e[1] == 0)) {
             EXPECT_EQ(px(e[0], e[1]), game.col_white) << e[0] << "," << e[1];
+         }
       /* a pixel beside each line is background */
       EXPECT_EQ(px(10 * r + 20, y1 + 24), game.col_black);
       EXPECT_EQ(px(620 - 10 * r, y1 + 24), game.col_black);
@@ -320,6 +321,38 @@ TEST_F(Frame, WreckShowsParticlesNotTheShip)
    EXPECT_EQ(px(200, 150), game.col_green);
    EXPECT_EQ(px(320, 250), game.col_black);    /* no nose */
    EXPECT_EQ(px(320, 240), game.col_black);
+}
+
+/* Each coordinate truncates toward zero, so a particle just left of or
+ * above the display still lands on its edge; one a whole pixel beyond any
+ * edge is not drawn, and nothing wraps onto another row. */
+TEST_F(Frame, ParticlesAtTheEdgesTruncateAndClip)
+{
+   struct { float x, y; int px, py; } on[] = {
+      { -0.9f, 100.0f, 0, 100 }, { 639.9f, 479.9f, 639, 479 },
+      { 300.0f, -0.5f, 300, 0 }, { 0.0f, 479.0f, 0, 479 },
+   };
+   struct { float x, y; } off[] = {
+      { -1.0f, 100.0f }, { 640.0f, 100.0f }, { 100.0f, 480.0f }, { 100.0f, -1.0f },
+      { 1e9f, 1e9f }, { -1e9f, 5.0f }, { 100.0f, 3e9f },   /* past any int */
+   };
+   game.mode = MODE_WRECKED;
+   game.descent_ticks = 20;            /* "Press ENTER" dark */
+   for (int i = 0; i < PARTICLE_COUNT; i++)
+      game.particles[i] = PARTICLE{320.0f, 200.0f, 0, 0, game.col_green};
+   int n = 0;
+   for (const auto &p : on)
+      game.particles[n++] = PARTICLE{p.x, p.y, 0, 0, game.col_magenta};
+   for (const auto &p : off)
+      game.particles[n++] = PARTICLE{p.x, p.y, 0, 0, game.col_magenta};
+   show();
+   for (const auto &p : on)
+      EXPECT_EQ(px(p.px, p.py), game.col_magenta) << p.x << "," << p.y;
+   int magenta = 0;
+   for (int y = 0; y < 480; y++)
+      for (int x = 0; x < 640; x++)
+         magenta += px(x, y) == game.col_magenta;
+   EXPECT_EQ(magenta, 4);
 }
 
 /* A frame clears the buffer behind it, ready for the next. */
