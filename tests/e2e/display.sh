@@ -12,17 +12,7 @@ work=$(mktemp -d)
 grabber=
 trap 'kill -9 ${game_pid:-} $grabber 2>/dev/null || true; rm -rf "$work"' EXIT
 
-for t in 0 20 500 520; do
-  "$build/tools/frame_shot" "$work/title-$t.bmp" "$t"
-  convert "$work/title-$t.bmp" "$work/title-$t.png"
-done
-matches_title() {
-  local t
-  for t in 0 20 500 520; do
-    [ "$(diff_pixels "$1" "$work/title-$t.png")" = 0 ] && return 0
-  done
-  return 1
-}
+render_titles
 alive() { kill -0 "$game_pid" 2>/dev/null || fail "the game died: $(cat "$work/stderr")"; }
 
 mkdir "$work/game"

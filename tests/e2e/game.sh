@@ -12,20 +12,7 @@ ensure_xvfb "$@"
 work=$(mktemp -d)
 trap 'kill -9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 
-# The title frame at each caption page and blink phase.
-for t in 0 20 500 520; do
-  "$build/tools/frame_shot" "$work/title-$t.bmp" "$t"
-  convert "$work/title-$t.bmp" "$work/title-$t.png"
-done
-
-# matches_title SHOT: the screenshot is exactly one of the title frames.
-matches_title() {
-  local t
-  for t in 0 20 500 520; do
-    [ "$(diff_pixels "$1" "$work/title-$t.png")" = 0 ] && return 0
-  done
-  return 1
-}
+render_titles
 
 # Width of the score's white text at the top centre.
 score_width() {

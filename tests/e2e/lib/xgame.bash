@@ -81,3 +81,23 @@ wait_exit() {
   wait "$game_pid" || game_status=$?
   check_sanitizers "$work/stderr"
 }
+
+# render_titles: the title frame at each caption page and blink phase, as
+# the game's own drawing code renders it (needs $build and $work).
+TITLE_PHASES="0 20 500 520"
+render_titles() {
+  local t
+  for t in $TITLE_PHASES; do
+    "$build/tools/frame_shot" "$work/title-$t.bmp" "$t"
+    convert "$work/title-$t.bmp" "$work/title-$t.png"
+  done
+}
+
+# matches_title SHOT: the screenshot is exactly one of the title frames.
+matches_title() {
+  local t
+  for t in $TITLE_PHASES; do
+    [ "$(diff_pixels "$1" "$work/title-$t.png")" = 0 ] && return 0
+  done
+  return 1
+}
