@@ -35,7 +35,7 @@ cp "$build/vorago" "$src"/data/*.wav "$game_dir/"
 start_game "$game_dir" ./vorago
 shot "$work/title.png"
 matches_title "$work/title.png" || fail "the title screen differs from the expected frame"
-cp "$work/title.png" "$build/e2e-title.png"
+cp "$work/title.png" "$build/e2e-title.png"    # the README's pictures
 ! grep -q '^vorago:' "$work/stderr" || fail "unexpected messages: $(cat "$work/stderr")"
 
 press Return
@@ -44,9 +44,9 @@ shot "$work/flight1.png"
 top1=$(ship_top "$work/flight1.png")
 [ "$top1" -ge 228 ] && [ "$top1" -le 232 ] || fail "the ship starts at y=$top1, not at the centre"
 w1=$(score_width "$work/flight1.png")
-hold Down; sleep 0.4; release Down
-sleep 0.4
+hold Down; sleep 0.8
 shot "$work/flight2.png"
+release Down
 top2=$(ship_top "$work/flight2.png")
 w2=$(score_width "$work/flight2.png")
 [ "$top2" -gt "$top1" ] || fail "DOWN did not move the ship (y $top1 -> $top2)"
