@@ -63,18 +63,21 @@ WALL_PROBE wall_probe(void)
     * just below a multiple of 48 the two then agree. */
    double depth = (double)sh->scroll + (double)game.ship.y;
    int r = -(int)(depth * (double)(-1.0f / 48.0f));
+   p.row_phase = (int)(float)depth;
    /* Only flights far past any human's reach (the scroll outrunning the one
-    * new row per tick) put the ship more than a row above row 0; keep the
-    * slot inside the ring there. */
+    * new row per tick, from about 37 minutes on) put the ship more than a
+    * row above row 0.  The slot stays inside the ring, and the top row's
+    * walls are carried on upward, as they are for the row just above it. */
    if (r < 0)
       r = 0;
+   else
+      p.row_phase %= ROW_HEIGHT;
    p.slot = sh->head + r;
    if (p.slot >= SHAFT_ROWS)
       p.slot -= SHAFT_ROWS;
    p.next_slot = p.slot + 1;
    if (p.next_slot == SHAFT_ROWS)
       p.next_slot = 0;
-   p.row_phase = (int)(float)depth % ROW_HEIGHT;
 
    int k = p.slot, k2 = p.next_slot;
    double x = game.ship.x;

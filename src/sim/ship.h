@@ -12,7 +12,8 @@ void ship_move(void);
 /* What the wall test measured in this tick. */
 typedef struct WALL_PROBE {
    int slot, next_slot;     /* ring slots of the ship's row and the one below */
-   int row_phase;           /* whole pixels from the row's top to the ship */
+   int row_phase;           /* whole pixels from the row's top to the ship;
+                               negative above row 0 */
    float left_clearance;    /* 48 x distance right of the left wall */
    float right_clearance;   /* 48 x distance right of the right wall */
    bool right_tested;       /* false when the left wall already crashed */

@@ -196,7 +196,8 @@ TEST(WallProbe, ContactAtTheLineSurvivesOneBitBeyondCrashes)
 /* The row comes from the unrounded depth and the phase from the depth
  * rounded to float; the constant -1/48 in single precision keeps them in
  * step just below a boundary.  A ship more than a row above row 0 (only in
- * flights of over half an hour) is kept in the top slot. */
+ * flights of over half an hour) is kept in the top slot, whose walls are
+ * carried on upward to its depth. */
 TEST(WallProbe, RowSlotAndPhaseFromTheDepth)
 {
    struct CASE { float scroll, y; int head, slot, next, phase; };
@@ -209,8 +210,8 @@ TEST(WallProbe, RowSlotAndPhaseFromTheDepth)
       {0.0f, 48.0f, 10, 11, 0, 0},
       {-0.5f, 48.0f, 0, 0, 1, 47},
       {-60.0f, 48.0f, 5, 5, 6, -12},         /* negative depth, row 0 */
-      {-100.0f, 48.0f, 0, 0, 1, -4},         /* a row above row 0 */
-      {-300.0f, 48.0f, 7, 7, 8, -12},
+      {-100.0f, 48.0f, 0, 0, 1, -52},        /* a row above row 0 */
+      {-300.0f, 48.0f, 7, 7, 8, -252},
    };
    for (const CASE &c : cases) {
       SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
