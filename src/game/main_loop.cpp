@@ -43,11 +43,12 @@ static bool menu_keys(void)
       game.restart_pending = true;
       return false;
    }
-   /* Both act when both are down, F first. */
-   if (key[KEY_F] && !display_switch(true))
-      display_lost = true;
-   if (key[KEY_W] && !display_switch(false))
-      display_lost = true;
+   /* Both act when both are down, F first; the last one decides whether
+    * a display is open. */
+   if (key[KEY_F])
+      display_lost = !display_switch(true);
+   if (key[KEY_W])
+      display_lost = !display_switch(false);
    return true;
 }
 
