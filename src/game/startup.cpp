@@ -48,7 +48,13 @@ int game_main(void)
    LOCK_VARIABLE(tick_count);
    LOCK_FUNCTION(tick_handler);
    tick_count = 0;
-   install_int_ex(tick_handler, BPS_TO_TIMER(TICK_RATE));
+   /* Without the clock no tick would ever come, and the loop would wait
+    * for good. */
+   if (install_int_ex(tick_handler, BPS_TO_TIMER(TICK_RATE)) != 0) {
+      fprintf(stderr, "vorago: cannot start the 100 Hz timer: %s\n", allegro_error);
+      free_sounds();
+      return 1;
+   }
 
    if (!display_open()) {
       free_sounds();
