@@ -15,7 +15,10 @@
 constexpr size_t WAV_MAX_BYTES = (size_t)16 << 20;
 
 /* The library's mixer plays a voice right only below 2^19 Hz (above, its
- * rate wraps), and the game plays cues at up to twice their own rate. */
+ * rate wraps).  The jet plays at twice its own rate.  The hum's pitch rises
+ * with the scroll speed without end and passes 2000 after about 8 minutes
+ * of one flight, so past that a hum near this limit goes wrong: with the
+ * game's own 22050 Hz files, only after more than three hours. */
 constexpr unsigned long WAV_MAX_FREQ = (1ul << 19) / 2 - 1;
 
 /* The sample the library makes of a file the judge accepts. */
