@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "game/game.h"
 #include "game/startup.h"
@@ -30,9 +30,8 @@ static int gap_count;
 
 static long long now_ns(void)
 {
-   timespec t;
-   clock_gettime(CLOCK_MONOTONIC, &t);
-   return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+   using namespace std::chrono;
+   return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 void trace_callback(void)
