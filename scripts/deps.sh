@@ -4,7 +4,7 @@
 set -euo pipefail
 
 play_pkgs=(build-essential cmake pkg-config liballegro4-dev)
-test_pkgs=("${play_pkgs[@]}" libgtest-dev xvfb xauth xdotool x11-utils x11-apps
+test_pkgs=("${play_pkgs[@]}" libgtest-dev xvfb xauth xdotool
            imagemagick clang libclang-rt-dev stress-ng
            desktop-file-utils appstream man-db lintian dpkg-dev libbenchmark-dev)
 
