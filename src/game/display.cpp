@@ -25,12 +25,12 @@ bool display_open(void)
    return false;
 }
 
-bool display_switch(bool fullscreen)
+void display_switch(bool fullscreen)
 {
    bool was_fullscreen = in_fullscreen;
    if (open_mode(fullscreen)) {
       warned = false;
-      return true;
+      return;
    }
    char why[ALLEGRO_ERROR_SIZE];
    snprintf(why, sizeof why, "%s", allegro_error);
@@ -40,14 +40,18 @@ bool display_switch(bool fullscreen)
                  fullscreen ? "full screen" : "a window", why,
                  in_fullscreen ? "full screen" : "in a window");
       warned = true;
-      return true;
+      return;
    }
    fprintf(stderr, "vorago: lost the display and cannot reopen it: %s\n", why);
-   return false;
+}
+
+bool display_is_open(void)
+{
+   return screen != NULL;
 }
 
 void display_show(BITMAP *frame)
 {
-   if (screen)
+   if (display_is_open())
       blit(frame, screen, 0, 0, 0, 0, W(), H());
 }

@@ -11,9 +11,12 @@
 bool display_open(void);
 
 /* F and W: reopen full screen or windowed.  When the requested mode fails,
- * the mode the game was in is reopened (or else a window).  False only
- * when no display could be opened at all; the message is then printed. */
-bool display_switch(bool fullscreen);
+ * the mode the game was in is reopened (or else a window); when nothing
+ * opens, a message is printed and display_is_open() turns false. */
+void display_switch(bool fullscreen);
+
+/* A failed mode switch has already closed the old display. */
+bool display_is_open(void);
 
 /* Copies the frame to the screen, if one is open. */
 void display_show(BITMAP *frame);

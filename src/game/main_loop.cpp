@@ -10,8 +10,6 @@
 #include "sim/shaft.h"
 #include "sim/ship.h"
 
-bool display_lost = false;
-
 void start_descent(void)
 {
    game.descent_ticks = 0;
@@ -43,12 +41,11 @@ static bool menu_keys(void)
       game.restart_pending = true;
       return false;
    }
-   /* Both act when both are down, F first; the last one decides whether
-    * a display is open. */
+   /* Both act when both are down, F first. */
    if (key[KEY_F])
-      display_lost = !display_switch(true);
+      display_switch(true);
    if (key[KEY_W])
-      display_lost = !display_switch(false);
+      display_switch(false);
    return true;
 }
 
@@ -71,7 +68,8 @@ bool run_tick(void)
          return false;
    }
 
-   if (key[KEY_ESC] || display_lost) {
+   /* With no display left to show frames on, the program ends. */
+   if (key[KEY_ESC] || !display_is_open()) {
       game.quit_requested = true;
       return false;
    }

@@ -25,8 +25,4 @@ bool run_tick(void);
  * crash; the caller then explodes the ship. */
 bool flight_tick(void);
 
-/* Set when F or W could open no display at all; the program then ends
- * with status 1. */
-extern bool display_lost;
-
 #endif

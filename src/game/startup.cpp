@@ -78,5 +78,6 @@ int game_main(void)
    destroy_bitmap(game.buffer);
    game.buffer = nullptr;
    free_sounds();
-   return display_lost ? 1 : 0;
+   /* The loop also ends when F or W left no display open. */
+   return display_is_open() ? 0 : 1;
 }

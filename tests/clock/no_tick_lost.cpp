@@ -47,7 +47,6 @@ void release_keys(void)
 void start_clock(void)
 {
    release_keys();
-   display_lost = false;
    game_reset();
    start_descent();
    loop_done = false;
@@ -133,7 +132,7 @@ TEST(NoTickLost, MainLoopRunsEveryCallbackWhileTheDisplayIsReopened)
    stop_clock();
    release_keys();
 
-   EXPECT_FALSE(display_lost);
+   EXPECT_TRUE(display_is_open());
    EXPECT_EQ(game.mode, MODE_TITLE);
    EXPECT_GE(game.descent_ticks, 250);
    EXPECT_GE(tick_count, 0);

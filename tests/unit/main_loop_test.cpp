@@ -4,6 +4,7 @@
  * frame overwrites. */
 #include <gtest/gtest.h>
 
+#include "game/display.h"
 #include "game/game.h"
 #include "game/main_loop.h"
 #include "support.h"
@@ -225,6 +226,6 @@ TEST_F(MainLoop, FullScreenAndWindowKeysReopenTheDisplay)
       EXPECT_EQ(SCREEN_W, 640);
       EXPECT_EQ(SCREEN_H, 480);
    }
-   EXPECT_FALSE(display_lost);
+   EXPECT_TRUE(display_is_open());
    rest(200);                         /* let the last switch's focus settle */
 }

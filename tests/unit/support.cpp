@@ -71,7 +71,6 @@ void fresh_game(void)
 {
    release_keys();
    tick_count = 0;
-   display_lost = false;
    game_reset();
    start_descent();
    clear_to_color(game.buffer, game.col_black);
