@@ -12,9 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "game/display.h"
+#include "platform/display.h"
 #include "game/game.h"
-#include "game/sound.h"
+#include "platform/sound.h"
 #include "game/startup.h"
 
 namespace {

@@ -14,8 +14,8 @@
 
 #include <allegro.h>
 
-#include "game/sound.h"
-#include "game/wav_check.h"
+#include "platform/sound.h"
+#include "platform/wav_check.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 /* The main loop and the game modes.  This file decides the order of
  * everything that happens in a tick. */
-#include "game/display.h"
+#include "platform/display.h"
 #include "game/game.h"
 #include "game/main_loop.h"
-#include "game/tick_clock.h"
-#include "game/tick_trace.h"
+#include "platform/tick_clock.h"
+#include "platform/tick_trace.h"
 #include "render/frame.h"
 #include "sim/explosion.h"
 #include "sim/shaft.h"

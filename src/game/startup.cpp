@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "game/display.h"
+#include "platform/display.h"
 #include "game/game.h"
 #include "game/main_loop.h"
-#include "game/sound.h"
+#include "platform/sound.h"
 #include "game/startup.h"
-#include "game/tick_clock.h"
-#include "game/tick_trace.h"
+#include "platform/tick_clock.h"
+#include "platform/tick_trace.h"
 
 void tick_handler(void)
 {

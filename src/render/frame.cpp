@@ -1,7 +1,7 @@
 /* Frame rendering: walls, then the ship or the wreck with its captions,
  * then the scores on top.  Every coordinate is truncated on its own,
  * computed in double: truncate(x - 5), never truncate(x) - 5. */
-#include "game/display.h"
+#include "platform/display.h"
 #include "game/game.h"
 #include "render/frame.h"
 

@@ -1,6 +1,6 @@
 /* Ship flight and the wall test. */
 #include "game/game.h"
-#include "game/sound.h"
+#include "platform/sound.h"
 #include "sim/ship.h"
 
 void ship_reset(void)

@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/sound.h"
-#include "game/wav_check.h"
+#include "platform/sound.h"
+#include "platform/wav_check.h"
 #include "support.h"
 #include "voices.h"
 

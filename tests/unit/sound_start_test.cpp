@@ -9,7 +9,7 @@
 
 #include "game/game.h"
 #include "game/main_loop.h"
-#include "game/sound.h"
+#include "platform/sound.h"
 #include "sim/explosion.h"
 #include "support.h"
 #include "voices.h"

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "game/display.h"
+#include "platform/display.h"
 #include "game/game.h"
 #include "game/main_loop.h"
-#include "game/sound.h"
+#include "platform/sound.h"
 #include "game/startup.h"
 #include "support.h"
 

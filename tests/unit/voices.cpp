@@ -7,7 +7,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "game/sound.h"
+#include "platform/sound.h"
 #include "support.h"
 #include "voices.h"
 

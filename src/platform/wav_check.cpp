@@ -2,7 +2,7 @@
  * reader does. */
 #include <cstring>
 
-#include "game/wav_check.h"
+#include "platform/wav_check.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "game/game.h"
-#include "game/sound.h"
-#include "game/wav_check.h"
+#include "platform/sound.h"
+#include "platform/wav_check.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 /* Opening, switching and showing on the display. */
 #include <cstdio>
 
-#include "game/display.h"
+#include "platform/display.h"
 #include "game/game.h"
 
 static bool in_fullscreen = false;

@@ -2,8 +2,8 @@
  * compares the counter with the value seen before sleeping, so a tick added
  * in between is never slept through. */
 #include "game/game.h"
-#include "game/tick_clock.h"
-#include "game/tick_trace.h"
+#include "platform/tick_clock.h"
+#include "platform/tick_trace.h"
 
 #if defined(__linux__)
 
