@@ -2,6 +2,7 @@
  * everything that happens in a tick. */
 #include "platform/display.h"
 #include "game/game.h"
+#include "game/input.h"
 #include "game/main_loop.h"
 #include "platform/tick_clock.h"
 #include "platform/tick_trace.h"
@@ -36,15 +37,15 @@ bool flight_tick(void)
  * the frame is not marked dirty, and ticks still pending wait. */
 static bool menu_keys(void)
 {
-   if (key[KEY_ENTER]) {
+   if (input_key(KEY_ENTER)) {
       game.mode = MODE_FLYING;
       game.restart_pending = true;
       return false;
    }
    /* Both act when both are down, F first. */
-   if (key[KEY_F])
+   if (input_key(KEY_F))
       display_switch(true);
-   if (key[KEY_W])
+   if (input_key(KEY_W))
       display_switch(false);
    return true;
 }
@@ -69,7 +70,7 @@ bool run_tick(void)
    }
 
    /* With no display left to show frames on, the program ends. */
-   if (key[KEY_ESC] || !display_is_open()) {
+   if (input_key(KEY_ESC) || !display_is_open()) {
       game.quit_requested = true;
       return false;
    }

@@ -1,8 +1,9 @@
 /* Frame rendering: walls, then the ship or the wreck with its captions,
  * then the scores on top.  Every coordinate is truncated on its own,
  * computed in double: truncate(x - 5), never truncate(x) - 5. */
-#include "platform/display.h"
 #include "game/game.h"
+#include "game/input.h"
+#include "platform/display.h"
 #include "render/frame.h"
 
 static inline int trunc_at(float v, double offset)
@@ -74,13 +75,13 @@ void draw_ship(void)
    if (game.descent_ticks % 10 >= 5)
       return;
    int g = game.col_green;
-   if (key[KEY_LEFT])
+   if (input_key(KEY_LEFT))
       putpixel(b, trunc_at(x, 5), trunc_at(y, 0), g);
-   if (key[KEY_RIGHT])
+   if (input_key(KEY_RIGHT))
       putpixel(b, trunc_at(x, -5), trunc_at(y, 0), g);
-   if (key[KEY_UP])
+   if (input_key(KEY_UP))
       putpixel(b, trunc_at(x, 0), trunc_at(y, 12), g);
-   if (key[KEY_DOWN])
+   if (input_key(KEY_DOWN))
       putpixel(b, trunc_at(x, 0), trunc_at(y, -9), g);
 }
 

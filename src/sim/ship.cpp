@@ -1,5 +1,6 @@
 /* Ship flight and the wall test. */
 #include "game/game.h"
+#include "game/input.h"
 #include "platform/sound.h"
 #include "sim/ship.h"
 
@@ -14,9 +15,9 @@ void ship_reset(void)
 /* Either SHIFT gives micro thrust; it is read afresh for every key. */
 static void thrust(float *v, int k, double normal, float micro, bool *thrusting)
 {
-   if (!key[k])
+   if (!input_key(k))
       return;
-   double step = (key_shifts & KB_SHIFT_FLAG) ? (double)micro : normal;
+   double step = input_shift() ? (double)micro : normal;
    *v = (float)((double)*v + step);
    *thrusting = true;
 }
