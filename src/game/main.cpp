@@ -1,10 +1,15 @@
-/* Program entry: the library's main wrapper hands over to game_main. */
+/* Program entry: the library's main wrapper hands over to game_main once
+ * the command line has been read. */
 #include <allegro.h>
 
 #include "game/startup.h"
+#include "platform/options.h"
 
-int main(void)
+int main(int argc, char **argv)
 {
+   int status = options_parse(argc, argv);
+   if (status >= 0)
+      return status;
    return game_main();
 }
 END_OF_MAIN()

@@ -1,0 +1,26 @@
+/* The command line.  It is read before the library starts, so that --help,
+ * --version and a mistyped option answer without a display.  With no
+ * option given, every field keeps the value that plays the game as it
+ * always was: a 640x480 window, nothing recorded or replayed. */
+#ifndef VORAGO_OPTIONS_H
+#define VORAGO_OPTIONS_H
+
+#define SCALE_AUTO   (-1)     /* --scale auto: the largest that fits */
+#define SCALE_MAX    6
+
+typedef struct OPTIONS {
+   bool fullscreen;           /* open full screen instead of a window */
+   int scale;                 /* 0 when not given, 1 .. SCALE_MAX, or SCALE_AUTO */
+   const char *record;        /* file to write the session to, or NULL */
+   const char *replay;        /* recording to show again, or NULL */
+   const char *verify;        /* recording to check without a display, or NULL */
+} OPTIONS;
+
+extern OPTIONS options;
+
+/* Fills `options` from argv.  Returns -1 when the game is to run; otherwise
+ * the exit status, after printing the help or version (status 0, stdout)
+ * or one line naming the bad argument and the usage (status 2, stderr). */
+int options_parse(int argc, char **argv);
+
+#endif
