@@ -23,10 +23,14 @@
 #define MODE_TITLE      1
 #define MODE_WRECKED    2
 
-/* Size of the display currently open, read afresh at every use; 0 while
- * none is open. */
-static inline int W(void) { return SCREEN_W; }
-static inline int H(void) { return SCREEN_H; }
+/* The size of the game's picture.  The game plays and draws at 640x480
+ * whatever the display shows it at (a larger window scales the picture,
+ * and a replay checked without a display has none), so the walls, the
+ * ship's bounds and the captions never depend on the display. */
+#define PICTURE_W       640
+#define PICTURE_H       480
+static inline int W(void) { return PICTURE_W; }
+static inline int H(void) { return PICTURE_H; }
 
 typedef struct SHIP {
    float x, y;          /* centre, screen pixels; y stays within 48 .. H-48 */
