@@ -84,7 +84,14 @@ play_title_and_quit() {
 }
 
 play_title_and_quit "from a folder with spaces" "$scratch/work dir" \
-   "$root/usr/games/vorago" "an argument" ""
+   "$root/usr/games/vorago" --windowed
+
+# The launcher hands on every argument as it was given, spaces and all.
+status=0
+(cd "$scratch/work dir" && "$root/usr/games/vorago" "an argument") 2>"$scratch/err" || status=$?
+[ "$status" -eq 2 ] || fail "an unknown argument: exit status $status, not 2"
+head -n 1 "$scratch/err" | grep -qx "vorago: unknown argument 'an argument'" ||
+   fail "an unknown argument: $(head -n 1 "$scratch/err")"
 
 # The menu runs the Exec line from the user's home folder.
 exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/vorago.desktop")
