@@ -2,7 +2,9 @@
  * written to a private file and loaded through sound_load; besides not
  * crashing, leaking or tripping a sanitizer, the verdict must be the
  * judge's, and an accepted file must hold exactly the sample bytes the
- * judge located. */
+ * judge located, and be the very sample the library's load_sample makes
+ * of the file (the game reads the file once and hands the library the
+ * bytes from memory). */
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -56,6 +58,15 @@ bool holds_input(const SAMPLE *s, const uint8_t *data, const WAV_INFO *w)
    return true;
 }
 
+bool same_sample(const SAMPLE *a, const SAMPLE *b)
+{
+   if (a->bits != b->bits || a->stereo != b->stereo || a->freq != b->freq ||
+       a->priority != b->priority || a->len != b->len || a->loop_start != b->loop_start ||
+       a->loop_end != b->loop_end)
+      return false;
+   return memcmp(a->data, b->data, a->len * (a->stereo ? 2 : 1) * (a->bits / 8)) == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -83,6 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
       fail(accepted ? "a file the judge accepts was refused" : "a refused file loaded");
    if (s && !holds_input(s, data, &info))
       fail("the sample holds other bytes than the file's data");
+   if (s) {
+      SAMPLE *lib = load_sample(path.c_str());
+      if (!lib || !same_sample(s, lib))
+         fail("the sample differs from the library's own load of the file");
+      destroy_sample(lib);
+   }
    destroy_sample(s);
    return 0;
 }

@@ -4,41 +4,17 @@
 
 #include "game/game.h"
 #include "platform/sound.h"
+#include "platform/sound_file.h"
 #include "platform/wav_check.h"
 
 namespace {
 
-/* Stops as soon as it holds more than the judge takes, so that an enormous
- * or endless file is refused without being read whole. */
-bool read_capped(const char *name, std::vector<unsigned char> *bytes)
-{
-   FILE *f = fopen(name, "rb");
-   if (!f)
-      return false;
-   unsigned char block[16384];
-   size_t n;
-   while (bytes->size() <= WAV_MAX_BYTES && (n = fread(block, 1, sizeof block, f)) > 0)
-      bytes->insert(bytes->end(), block, block + n);
-   bool ok = !ferror(f);
-   fclose(f);
-   return ok;
-}
-
-const char *judge_file(const char *name, WAV_INFO *info)
-{
-   std::vector<unsigned char> bytes;
-   if (!read_capped(name, &bytes))
-      return "missing or unreadable";
-   return wav_check(bytes.data(), bytes.size(), info);
-}
-
-/* The library reads the file again on its own: what it made must be what
- * the judge foresaw, which also means frames and a rate above 0 (the file
- * may have changed in between). */
+/* The library's reader makes a sample of the judged bytes: it must be the
+ * one the judge foresaw, which also means frames and a rate above 0. */
 const char *judge_sample(const SAMPLE *s, const WAV_INFO *info)
 {
    if (!s)
-      return "missing or unreadable";
+      return "the library could not read it";
    if (s->bits != info->bits || (s->stereo != 0) != (info->channels == 2) ||
        s->freq != info->freq || s->len != info->frames)
       return "read differently from its header";
@@ -48,14 +24,18 @@ const char *judge_sample(const SAMPLE *s, const WAV_INFO *info)
 }  // namespace
 
 /* The library misreads some broken files, or reads them into samples that
- * cannot be played, so it gets only files the judge has passed. */
+ * cannot be played, so it gets only files the judge has passed.  The file
+ * is read once: the library makes the sample of the very bytes judged. */
 SAMPLE *sound_load(const char *name)
 {
    WAV_INFO info;
    SAMPLE *s = nullptr;
-   const char *why = judge_file(name, &info);
+   std::vector<unsigned char> bytes;
+   const char *why = sound_file_read(name, &bytes);
+   if (!why)
+      why = wav_check(bytes.data(), bytes.size(), &info);
    if (!why) {
-      s = load_sample(name);
+      s = sample_from_bytes(bytes.data(), bytes.size());
       why = judge_sample(s, &info);
    }
    if (why) {

@@ -347,12 +347,13 @@ TEST_F(SoundLoad, FilesUpTo16MiBAreJudgedAndLargerOnesRefused)
    expect_refused(over, "larger than 16 MiB");
 }
 
-TEST_F(SoundLoad, MissingFileOrAFolderIsUnreadable)
+/* The line says why, in the system's words where it has them. */
+TEST_F(SoundLoad, MissingFileOrAFolderIsRefusedSayingWhich)
 {
-   expect_refused(dir + "/missing.wav", "missing or unreadable");
+   expect_refused(dir + "/missing.wav", "no such file or directory");
    std::string folder = dir + "/folder.wav";
    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-   expect_refused(folder, "missing or unreadable");
+   expect_refused(folder, "is a directory");
 }
 
 /* Whether a refused input's file name carries its reason: bad-<reason>.wav
