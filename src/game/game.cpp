@@ -10,6 +10,8 @@ void game_reset(void)
    game.mode = MODE_TITLE;
    game.quit_requested = false;
    game.frame_dirty = false;
+   game.f_was_down = false;
+   game.w_was_down = false;
    game.shaft.drift_right = 0;
    for (int i = 0; i < PARTICLE_COUNT; i++)
       game.particles[i] = PARTICLE{0.0f, 0.0f, 0.0f, 0.0f, 0};

@@ -63,6 +63,8 @@ typedef struct GAME {
    bool restart_pending;   /* ENTER accepted: descent ends at the next frame */
    bool quit_requested;    /* ESC seen */
    bool frame_dirty;       /* a tick has run since the last frame */
+   bool f_was_down;        /* F at the previous tick, in any mode */
+   bool w_was_down;        /* W likewise: both act on the press */
    SHIP ship;
    SHAFT shaft;
    PARTICLE particles[PARTICLE_COUNT];

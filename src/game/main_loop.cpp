@@ -1,6 +1,7 @@
 /* The main loop and the game modes.  This file decides the order of
  * everything that happens in a tick. */
 #include "platform/display.h"
+#include "game/counters.h"
 #include "game/game.h"
 #include "game/input.h"
 #include "game/main_loop.h"
@@ -29,23 +30,33 @@ bool flight_tick(void)
    if (game.shaft.scroll > 48.0f)
       shaft_add_row();
    bool crashed = wall_test();
-   game.score++;              /* the crash tick counts */
+   count_score();             /* the crash tick counts */
    return crashed;
 }
 
-/* ENTER, F and W, outside flight.  Returns false when ENTER ends the tick:
- * the frame is not marked dirty, and ticks still pending wait. */
-static bool menu_keys(void)
+/* Whether key k is down now and was up at the previous tick. */
+static bool pressed(int k, bool *was_down)
+{
+   bool down = input_key(k);
+   bool press = down && !*was_down;
+   *was_down = down;
+   return press;
+}
+
+/* ENTER, and a press of F or W, outside flight.  Returns false when ENTER
+ * ends the tick: the frame is not marked dirty, and ticks still pending
+ * wait. */
+static bool menu_keys(bool press_f, bool press_w)
 {
    if (input_key(KEY_ENTER)) {
       game.mode = MODE_FLYING;
       game.restart_pending = true;
       return false;
    }
-   /* Both act when both are down, F first. */
-   if (input_key(KEY_F))
+   /* Both act when both are pressed, F first. */
+   if (press_f)
       display_switch(true);
-   if (input_key(KEY_W))
+   if (press_w)
       display_switch(false);
    return true;
 }
@@ -54,7 +65,13 @@ bool run_tick(void)
 {
    tick_count--;
    trace_tick_run();
-   game.descent_ticks++;
+   count_descent_tick();
+   /* F and W act once per press, not on every tick they are held: each
+    * reopening costs the X server two pixmaps and, full screen, a change
+    * of the monitor's mode.  Read in every tick, flying ones too, so that
+    * a key held since before it reached this screen does nothing. */
+   bool press_f = pressed(KEY_F, &game.f_was_down);
+   bool press_w = pressed(KEY_W, &game.w_was_down);
 
    if (game.mode == MODE_FLYING && !game.restart_pending) {
       if (flight_tick()) {
@@ -65,7 +82,7 @@ bool run_tick(void)
    else {
       if (game.mode == MODE_WRECKED)
          particles_step();
-      if (!menu_keys())
+      if (!menu_keys(press_f, press_w))
          return false;
    }
 

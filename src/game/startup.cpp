@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "platform/display.h"
+#include "game/counters.h"
 #include "game/game.h"
 #include "game/main_loop.h"
 #include "platform/sound.h"
@@ -18,7 +19,7 @@
 void tick_handler(void)
 {
    trace_callback();
-   tick_count++;
+   count_pending_tick();
    tick_wake();
 }
 END_OF_FUNCTION(tick_handler)

@@ -229,3 +229,83 @@ TEST_F(MainLoop, FullScreenAndWindowKeysReopenTheDisplay)
    EXPECT_TRUE(display_is_open());
    rest(200);                         /* let the last switch's focus settle */
 }
+
+/* F and W act on the press: down in this tick, up at the previous one,
+ * whatever that tick's mode was.  The test switches the display itself
+ * between ticks, so a key that acted again would show. */
+namespace {
+
+void settle(void)
+{
+   rest(200);                         /* the switch's focus change */
+}
+
+void tick_with(int k1, int k2 = 0)
+{
+   release_keys();
+   if (k1)
+      key[k1] = -1;
+   if (k2)
+      key[k2] = -1;
+   tick_count = 1;
+   loop_turn();
+   settle();
+}
+
+bool windowed(void)
+{
+   return is_windowed_mode() != 0;
+}
+
+}  // namespace
+
+TEST_F(MainLoop, FullScreenKeyActsOncePerPressNotWhileHeld)
+{
+   settle();
+   tick_with(KEY_F);
+   EXPECT_FALSE(windowed());
+   display_switch(false);
+   settle();
+   tick_with(KEY_F);                  /* still held: nothing */
+   EXPECT_TRUE(windowed());
+   tick_with(0);
+   tick_with(KEY_F);                  /* pressed again */
+   EXPECT_FALSE(windowed());
+   tick_with(KEY_W);
+   EXPECT_TRUE(windowed());
+}
+
+/* Both pressed in one tick: F, then W. */
+TEST_F(MainLoop, FullScreenAndWindowPressedTogetherActFullScreenFirst)
+{
+   settle();
+   display_switch(true);
+   settle();
+   tick_with(KEY_F, KEY_W);
+   EXPECT_TRUE(windowed());
+}
+
+/* A key held through the flying ticks, the crash and a new descent does
+ * not act on the wreck screen it was not pressed on. */
+TEST_F(MainLoop, KeyHeldSinceFlightDoesNotActOnTheWreckScreen)
+{
+   settle();
+   game.mode = MODE_WRECKED;
+   tick_with(KEY_F, KEY_ENTER);        /* restart; F taken as held */
+   release_keys();
+   key[KEY_F] = -1;
+   tick_count = 1;
+   ASSERT_TRUE(loop_turn());          /* the descent ends */
+   EXPECT_FALSE(end_descent());
+   start_descent();
+   game.ship.x = 1.0f;                /* the next flying tick crashes */
+   tick_with(KEY_F);
+   ASSERT_EQ(game.mode, MODE_WRECKED);
+   tick_with(KEY_F);                  /* wreck screen, F still held */
+   EXPECT_TRUE(windowed());
+   tick_with(0);
+   tick_with(KEY_F);
+   EXPECT_FALSE(windowed());
+   tick_with(KEY_W);
+   EXPECT_TRUE(windowed());
+}
