@@ -13,6 +13,7 @@
 #include "game/main_loop.h"
 #include "platform/sound.h"
 #include "game/startup.h"
+#include "platform/std_streams.h"
 #include "platform/tick_clock.h"
 #include "platform/tick_trace.h"
 
@@ -33,17 +34,52 @@ void take_colours(void)
    game.col_blue = makecol(64, 64, 255);
 }
 
-int game_main(void)
+/* The X system driver is the only one: it fails without a display. */
+static void no_library(void)
+{
+   const char *display = getenv("DISPLAY");
+   if (allegro_error[0])
+      fprintf(stderr, "vorago: cannot start the Allegro library: %s\n", allegro_error);
+   else if (!display || !display[0])
+      fprintf(stderr, "vorago: cannot open a window: DISPLAY is not set\n");
+   else
+      fprintf(stderr, "vorago: cannot reach the X display '%s'\n", display);
+}
+
+/* The library, the keyboard and the timer.  Without the keyboard ESC
+ * would be dead, and without the timer no tick would ever come. */
+static bool start_library(void)
 {
    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
-      fprintf(stderr, "vorago: cannot start the Allegro library: %s\n",
-              allegro_error[0] ? allegro_error : "no display could be reached (is DISPLAY set?)");
+      no_library();
+      return false;
+   }
+   if (install_keyboard() != 0) {
+      fprintf(stderr, "vorago: cannot read the keyboard: %s\n", allegro_error);
+      return false;
+   }
+   if (install_timer() != 0) {
+      fprintf(stderr, "vorago: cannot start the library's timer: %s\n", allegro_error);
+      return false;
+   }
+   /* With no sound device the library falls back to silence by itself;
+    * a failure here means even that did not start. */
+   if (install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL) != 0)
+      fprintf(stderr, "vorago: cannot start the sound: %s; playing in silence\n",
+              allegro_error);
+   return true;
+}
+
+int game_main(void)
+{
+   /* Before anything opens a file: a closed stderr must not become the X
+    * connection. */
+   if (!std_streams_guard()) {
+      fprintf(stderr, "vorago: cannot open /dev/null for a closed standard stream\n");
       return 1;
    }
-   install_keyboard();
-   install_timer();
-   /* Without a sound device the library falls back to silence. */
-   install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL);
+   if (!start_library())
+      return 1;
    start_sounds();
 
    LOCK_VARIABLE(tick_count);

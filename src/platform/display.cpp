@@ -5,7 +5,6 @@
 #include "game/game.h"
 
 static bool in_fullscreen = false;
-static bool warned = false;     /* a held F or W reports a failure once */
 
 static bool open_mode(bool fullscreen)
 {
@@ -25,24 +24,36 @@ bool display_open(void)
    return false;
 }
 
+static const char *mode_name(bool fullscreen)
+{
+   return fullscreen ? "full screen" : "a window";
+}
+
+/* What F or W tried, for the line that says it failed. */
+static const char *attempt(bool fullscreen, bool was_fullscreen)
+{
+   if (fullscreen)
+      return was_fullscreen ? "reopen full screen" : "switch to full screen";
+   return was_fullscreen ? "switch to a window" : "reopen the window";
+}
+
 void display_switch(bool fullscreen)
 {
    bool was_fullscreen = in_fullscreen;
-   if (open_mode(fullscreen)) {
-      warned = false;
+   if (open_mode(fullscreen))
       return;
-   }
    char why[ALLEGRO_ERROR_SIZE];
    snprintf(why, sizeof why, "%s", allegro_error);
+   /* The failed switch closed the display: the mode the game was in is
+    * reopened, or else a window. */
    if (open_mode(was_fullscreen) || (was_fullscreen && open_mode(false))) {
-      if (!warned)
-         fprintf(stderr, "vorago: cannot switch to %s: %s; staying %s\n",
-                 fullscreen ? "full screen" : "a window", why,
-                 in_fullscreen ? "full screen" : "in a window");
-      warned = true;
+      fprintf(stderr, "vorago: cannot %s (%s); %s in %s\n",
+              attempt(fullscreen, was_fullscreen), why,
+              in_fullscreen == was_fullscreen ? "still" : "now", mode_name(in_fullscreen));
       return;
    }
-   fprintf(stderr, "vorago: lost the display and cannot reopen it: %s\n", why);
+   fprintf(stderr, "vorago: cannot %s (%s), nor reopen a display (%s); the game ends\n",
+           attempt(fullscreen, was_fullscreen), why, allegro_error);
 }
 
 bool display_is_open(void)

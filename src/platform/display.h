@@ -11,8 +11,9 @@
 bool display_open(void);
 
 /* F and W: reopen full screen or windowed.  When the requested mode fails,
- * the mode the game was in is reopened (or else a window); when nothing
- * opens, a message is printed and display_is_open() turns false. */
+ * the mode the game was in is reopened (or else a window), and one line
+ * says what failed and what the game is in now; when nothing opens, one
+ * line says so and display_is_open() turns false. */
 void display_switch(bool fullscreen);
 
 /* A failed mode switch has already closed the old display. */

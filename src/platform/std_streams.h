@@ -1,0 +1,16 @@
+/* Standard input, output and error, made safe before the library starts.
+ * A launcher or daemon may start the game with one of them closed: the
+ * next file opened (the X connection) would take its number, and the
+ * game's and ALSA's lines on stderr would go into the X protocol stream.
+ * A stderr whose reader has gone would kill the game with SIGPIPE at its
+ * first line. */
+#ifndef VORAGO_STD_STREAMS_H
+#define VORAGO_STD_STREAMS_H
+
+/* Opens /dev/null onto each of fds 0, 1 and 2 that is closed, and ignores
+ * SIGPIPE, so that a write to a pipe with no reader fails with EPIPE
+ * instead of ending the process.  False when /dev/null cannot be opened
+ * (the closed streams stay closed). */
+bool std_streams_guard(void);
+
+#endif
