@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The real program started the way a careless launcher or a prank might:
+# sound files that would block (FIFOs with and without a writer, a symlink
+# to a pipe on standard input) or cannot be read (a directory) are refused
+# at once with their reason; with stderr closed, or a pipe whose reader is
+# gone, the title screen comes up and ESC exits 0; F or W held for a second
+# reopens the display once; a keyboard or timer that fails to install
+# ends the start with one line and status 1.
+set -euo pipefail
+build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
+. "$src/tests/e2e/lib/xgame.bash"
+ensure_xvfb "$@"
+
+work=$(mktemp -d)
+helpers=()
+trap 'kill -9 ${game_pid:-} ${helpers[@]+"${helpers[@]}"} 2>/dev/null || true; rm -rf "$work"' EXIT
+
+render_titles
+probe=$build/tests/liballegro_probe.so
+# The sanitizer build wants its runtime first; the probe is loaded before it.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+
+# game_dir NAME: a folder with the program and the three sounds.
+game_dir() {
+  mkdir "$work/$1"
+  cp "$build/vorago" "$src"/data/*.wav "$work/$1/"
+  echo "$work/$1"
+}
+
+# reaches_title: the window shows the title screen, then ESC exits 0.
+reaches_title() {
+  shot "$work/shot.png"
+  matches_title "$work/shot.png" || fail "$1: no title screen"
+  press Escape
+  wait_exit 10
+  [ "$game_status" = 0 ] || fail "$1: exit status $game_status"
+}
+
+expect_line() {
+  grep -qxF "vorago: $1" "$work/stderr" || fail "no line '$1': $(cat "$work/stderr")"
+}
+
+echo "== FIFOs and a directory as sound files"
+dir=$(game_dir fifos)
+rm "$dir"/*.wav
+mkfifo "$dir/hum.wav" "$dir/jet.wav"
+mkdir "$dir/explode.wav"
+cat "$src/data/jet.wav" >"$dir/jet.wav" 2>/dev/null &    # a writer, waiting for a reader
+helpers+=($!)
+start_game "$dir" ./vorago
+expect_line "hum.wav: not a regular file; that sound stays silent"
+expect_line "jet.wav: not a regular file; that sound stays silent"
+expect_line "explode.wav: is a directory; that sound stays silent"
+[ "$(grep -c '^vorago:' "$work/stderr")" = 3 ] || fail "more lines: $(cat "$work/stderr")"
+reaches_title "FIFOs"
+
+echo "== a symlink to standard input, a pipe left open"
+dir=$(game_dir stdin)
+ln -sf /dev/stdin "$dir/hum.wav"
+mkfifo "$work/input"
+sleep 600 >"$work/input" &                           # the writer keeps it open
+helpers+=($!)
+(cd "$dir" && exec ./vorago) <"$work/input" 2>"$work/stderr" &
+game_pid=$!
+timeout 20 xdotool search --sync --limit 1 --name '^vorago$' >/dev/null || fail "no game window appeared"
+sleep 0.5
+expect_line "hum.wav: not a regular file; that sound stays silent"
+reaches_title "stdin"
+
+echo "== stderr closed"
+dir=$(game_dir closed)
+rm "$dir/hum.wav"
+(cd "$dir" && exec ./vorago) 2>&- &
+game_pid=$!
+timeout 20 xdotool search --sync --limit 1 --name '^vorago$' >/dev/null || fail "no game window appeared"
+sleep 0.5
+: >"$work/stderr"
+reaches_title "stderr closed"
+
+echo "== stderr a pipe whose reader is gone"
+dir=$(game_dir deadpipe)
+rm "$dir"/*.wav                                      # three lines to write
+(cd "$dir" && exec perl -e 'pipe(R, W); close R; open(STDERR, ">&W") or die; close W; exec @ARGV' ./vorago) &
+game_pid=$!
+timeout 20 xdotool search --sync --limit 1 --name '^vorago$' >/dev/null || fail "no game window appeared"
+sleep 0.5
+reaches_title "dead stderr pipe"
+
+echo "== F and W held for a second"
+dir=$(game_dir hold)
+log=$work/modes.log
+(cd "$dir" && VORAGO_PROBE_LOG=$log LD_PRELOAD=$probe exec ./vorago) 2>"$work/stderr" &
+game_pid=$!
+timeout 20 xdotool search --sync --limit 1 --name '^vorago$' >/dev/null || fail "no game window appeared"
+sleep 0.5
+[ "$(wc -l <"$log")" = 1 ] || fail "the window opened $(wc -l <"$log") times"
+hold f; sleep 1; release f; sleep 0.5
+hold w; sleep 1; release w; sleep 0.5
+[ "$(wc -l <"$log")" = 3 ] || fail "$(($(wc -l <"$log") - 1)) mode changes for two held keys"
+reaches_title "F and W held"
+
+echo "== keyboard or timer fails to install"
+for call in install_keyboard install_timer; do
+  status=0
+  (cd "$dir" && VORAGO_PROBE_FAIL=$call LD_PRELOAD=$probe exec ./vorago) 2>"$work/stderr" || status=$?
+  check_sanitizers "$work/stderr"
+  [ "$status" = 1 ] || fail "$call failing: exit status $status"
+  [ "$(grep -c '^vorago: ' "$work/stderr")" = 1 ] || fail "$call failing: $(cat "$work/stderr")"
+  grep -q "^vorago: cannot .*: $call failed in the test$" "$work/stderr" \
+    || fail "$call failing: $(cat "$work/stderr")"
+done
+echo "PASS"
