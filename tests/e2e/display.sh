@@ -2,7 +2,7 @@
 # The display going away: F while another client holds the keyboard grab
 # (so full screen cannot open) leaves the game in a reopened window, still
 # playing; F and W pressed over and over for a second reopen the display
-# every tick without a crash, and frames resume when they stop.
+# on every press without a crash, and frames resume when they stop.
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
@@ -27,7 +27,7 @@ grep -q grabbed "$work/grab.out" || fail "could not take the keyboard grab"
 press f
 sleep 1
 alive
-grep -q '^vorago: cannot switch to full screen' "$work/stderr" \
+grep -q '^vorago: cannot switch to full screen (.*); still in a window$' "$work/stderr" \
   || fail "no message about the failed switch: $(cat "$work/stderr")"
 [ "$(grep -c '^vorago:' "$work/stderr")" = 1 ] || fail "more than one line: $(cat "$work/stderr")"
 shot "$work/after-f.png"

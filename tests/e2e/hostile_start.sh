@@ -5,7 +5,8 @@
 # at once with their reason; with stderr closed, or a pipe whose reader is
 # gone, the title screen comes up and ESC exits 0; F or W held for a second
 # reopens the display once; a keyboard or timer that fails to install
-# ends the start with one line and status 1.
+# ends the start with one line and status 1; without a display to reach
+# the line tells an unset DISPLAY from one that cannot be reached.
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
@@ -28,11 +29,13 @@ game_dir() {
 }
 
 # reaches_title: the window shows the title screen, then ESC exits 0.
+# The sanitizer build's leak report at exit (ALSA's, through the unloaded
+# sound module) takes tens of seconds on a busy machine.
 reaches_title() {
   shot "$work/shot.png"
   matches_title "$work/shot.png" || fail "$1: no title screen"
   press Escape
-  wait_exit 10
+  wait_exit 90
   [ "$game_status" = 0 ] || fail "$1: exit status $game_status"
 }
 
@@ -108,5 +111,20 @@ for call in install_keyboard install_timer; do
   [ "$(grep -c '^vorago: ' "$work/stderr")" = 1 ] || fail "$call failing: $(cat "$work/stderr")"
   grep -q "^vorago: cannot .*: $call failed in the test$" "$work/stderr" \
     || fail "$call failing: $(cat "$work/stderr")"
+done
+echo "== no display to reach"
+for display in unset :0.77; do
+  status=0
+  if [ "$display" = unset ]; then
+    (cd "$dir" && env -u DISPLAY ./vorago) 2>"$work/stderr" || status=$?
+    line="cannot open a window: DISPLAY is not set"
+  else
+    (cd "$dir" && DISPLAY=$display ./vorago) 2>"$work/stderr" || status=$?
+    line="cannot reach the X display '$display'"
+  fi
+  check_sanitizers "$work/stderr"
+  [ "$status" = 1 ] || fail "DISPLAY $display: exit status $status"
+  expect_line "$line"
+  [ "$(grep -c '^vorago: ' "$work/stderr")" = 1 ] || fail "DISPLAY $display: $(cat "$work/stderr")"
 done
 echo "PASS"
