@@ -14,7 +14,7 @@ ensure_xvfb "$@"
 
 work=$(mktemp -d)
 helpers=()
-trap 'kill -9 ${game_pid:-} ${helpers[@]+"${helpers[@]}"} 2>/dev/null || true; rm -rf "$work"' EXIT
+trap '{ kill -9 ${game_pid:-} ${helpers[@]+"${helpers[@]}"}; wait; } 2>/dev/null; rm -rf "$work"' EXIT
 
 render_titles
 probe=$build/tests/liballegro_probe.so
