@@ -10,6 +10,7 @@
 #include "platform/display.h"
 #include "game/game.h"
 #include "game/main_loop.h"
+#include "game/session.h"
 #include "platform/sound.h"
 #include "game/startup.h"
 #include "platform/tick_clock.h"
@@ -34,6 +35,10 @@ void take_colours(void)
 
 int game_main(void)
 {
+   if (!session_open())
+      return 1;
+   if (session_mode == SESSION_VERIFY)
+      return verify_main();
    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
       fprintf(stderr, "vorago: cannot start the Allegro library: %s\n",
               allegro_error[0] ? allegro_error : "no display could be reached (is DISPLAY set?)");
@@ -61,7 +66,7 @@ int game_main(void)
       return 1;
    }
    take_colours();
-   srand(time(NULL));
+   srand(game_seed());
    game.buffer = create_bitmap(640, 480);
    if (!game.buffer) {
       fprintf(stderr, "vorago: out of memory for the frame buffer\n");
@@ -79,5 +84,6 @@ int game_main(void)
    game.buffer = nullptr;
    free_sounds();
    /* The loop also ends when F or W left no display open. */
-   return display_is_open() ? 0 : 1;
+   int status = display_is_open() ? 0 : 1;
+   return session_close() ? status : 1;
 }

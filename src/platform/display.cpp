@@ -3,9 +3,11 @@
 
 #include "platform/display.h"
 #include "game/game.h"
+#include "platform/test_log.h"
 
 static bool in_fullscreen = false;
 static bool warned = false;     /* a held F or W reports a failure once */
+static bool headless = false;   /* --verify: no display, none needed */
 
 static bool open_mode(bool fullscreen)
 {
@@ -25,8 +27,15 @@ bool display_open(void)
    return false;
 }
 
+void display_go_headless(void)
+{
+   headless = true;
+}
+
 void display_switch(bool fullscreen)
 {
+   if (headless)
+      return;
    bool was_fullscreen = in_fullscreen;
    if (open_mode(fullscreen)) {
       warned = false;
@@ -47,11 +56,12 @@ void display_switch(bool fullscreen)
 
 bool display_is_open(void)
 {
-   return screen != NULL;
+   return headless || screen != NULL;
 }
 
 void display_show(BITMAP *frame)
 {
-   if (display_is_open())
+   test_log_frame(frame);
+   if (screen)
       blit(frame, screen, 0, 0, 0, 0, W(), H());
 }
