@@ -9,6 +9,7 @@
  * key that changes between two reads inside one tick replays exactly, and
  * a check without a display skips the frames' reads with their drawing. */
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -216,7 +217,7 @@ FILE *open_recording(const char *name)
 
 }  // namespace
 
-bool session_start(SESSION_MODE mode, FILE *f, const char *name, bool pace)
+bool session_start(SESSION_MODE mode, FILE *f, const char *name, bool pace, unsigned record_seed)
 {
    session_mode = mode;
    file = f;
@@ -236,10 +237,12 @@ bool session_start(SESSION_MODE mode, FILE *f, const char *name, bool pace)
    report.clear();
 
    if (mode == SESSION_RECORD) {
-      seed = (unsigned)time(NULL);
+      seed = record_seed;
       if (rec_write_header(&writer, f, VORAGO_VERSION, seed))
          return true;
       fprintf(stderr, "vorago: %s: cannot write the recording: %s\n", name, strerror(errno));
+      session_mode = SESSION_PLAY;
+      file = NULL;
       return false;
    }
    if (mode == SESSION_PLAY)
@@ -249,16 +252,18 @@ bool session_start(SESSION_MODE mode, FILE *f, const char *name, bool pace)
       return true;
    }
    fprintf(stderr, "vorago: %s: %s\n", name, reader.error);
+   session_mode = SESSION_PLAY;
+   file = NULL;
    return false;
 }
 
 bool session_open(void)
 {
-   test_log_open();
+   test_log_start(getenv("VORAGO_TEST_LOG"));
    const char *name = options.record ? options.record : options.replay ? options.replay
                                                        : options.verify;
    if (!name)
-      return session_start(SESSION_PLAY, NULL, "", false);
+      return session_start(SESSION_PLAY, NULL, "", false, 0);
    FILE *f;
    if (options.record) {
       f = fopen(name, "wb");
@@ -271,10 +276,9 @@ bool session_open(void)
       return false;
    SESSION_MODE mode = options.record ? SESSION_RECORD
                        : options.replay ? SESSION_REPLAY : SESSION_VERIFY;
-   if (session_start(mode, f, name, mode == SESSION_REPLAY))
+   if (session_start(mode, f, name, mode == SESSION_REPLAY, (unsigned)time(NULL)))
       return true;
    fclose(f);
-   file = NULL;
    return false;
 }
 

@@ -25,10 +25,11 @@ extern SESSION_MODE session_mode;
  * stderr (the file cannot be made or read, or is not a good recording). */
 bool session_open(void);
 
-/* The same on a file already open, for --record (`f` to write) or a
- * reading mode (`f` to read); `name` names it in messages.  `paced` makes
- * a replay wait for the real clock between turns. */
-bool session_start(SESSION_MODE mode, FILE *f, const char *name, bool paced);
+/* The same on a file already open, for --record (`f` to write, `seed`
+ * the one to play with) or a reading mode (`f` to read); `name` names it
+ * in messages.  `paced` makes a replay wait for the real clock between
+ * turns.  On failure the session is play again and `f` the caller's. */
+bool session_start(SESSION_MODE mode, FILE *f, const char *name, bool paced, unsigned seed);
 
 /* Ends the session: a recording gets its last block and end block.
  * Returns false when it went wrong (the line on stderr is printed then):

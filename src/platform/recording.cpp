@@ -283,7 +283,7 @@ int rec_read_block(REC_READER *r)
    r->offset += (long)got;
    if (got == 0)
       return ferror(r->f) ? (fail(r, false, "cannot be read"), -1)
-                          : (fail(r, true, "cut short after block %u: the session's end is missing",
+                          : (fail(r, true, "cut short after %u blocks: the session's end is missing",
                                   r->seq), -1);
    if (head[0] == 'E') {
       unsigned char e[END_BODY + 4];
@@ -307,7 +307,8 @@ int rec_read_block(REC_READER *r)
    if (!read_exact(r, head + 1, BLOCK_HEAD - 1, "a block"))
       return -1;
    if (get_le(head + 1, 4) != r->seq)
-      return fail(r, false, "inconsistent: block %u comes out of order", r->seq), -1;
+      return fail(r, false, "inconsistent: block %u comes where block %u should",
+                  (unsigned)get_le(head + 1, 4), r->seq), -1;
    uint32_t crc = rec_crc32(0, head, sizeof head);
    for (int s = 0; s < REC_SECTIONS; s++) {
       r->len[s] = (size_t)get_le(head + 5 + 4 * s, 4);

@@ -8,11 +8,17 @@
 
 static FILE *log_file;
 
-void test_log_open(void)
+void test_log_start(const char *name)
 {
-   const char *name = getenv("VORAGO_TEST_LOG");
    if (!log_file && name && *name)
       log_file = fopen(name, "w");
+}
+
+void test_log_stop(void)
+{
+   if (log_file)
+      fclose(log_file);
+   log_file = nullptr;
 }
 
 /* 64-bit FNV-1a over the picture's rows. */

@@ -8,8 +8,11 @@
 
 #include <allegro.h>
 
-/* Reads VORAGO_TEST_LOG; opens the file when it is set. */
-void test_log_open(void);
+/* Starts writing the log to the file `name` (the program passes
+ * VORAGO_TEST_LOG; nothing happens when it is unset or empty); stop
+ * closes it. */
+void test_log_start(const char *name);
+void test_log_stop(void);
 
 void test_log_frame(BITMAP *frame);
 void test_log_sound(const char *call, const SAMPLE *s, int vol, int pan, int freq, int loop);
