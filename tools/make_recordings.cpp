@@ -3,12 +3,13 @@
  * clock, no display), and the recording reader's fuzz seeds, good and bad,
  * named by the verdict they must get.  The output is the same on every run.
  *
- * Usage: make_recordings GOLDEN_DIR CORPUS_DIR */
+ * Usage: make_recordings GOLDEN_DIR CORPUS_DIR
+ *        make_recordings --hour FILE   (an hour of steered descents, for
+ *                                       measuring size and --verify's speed) */
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ namespace {
 /* A run of turns: each with `ticks` ticks pending and these keys held. */
 struct STEP {
    int turns, ticks;
-   std::initializer_list<int> keys;
+   std::vector<int> keys;
    bool shift;
 };
 
@@ -164,6 +165,30 @@ std::vector<SCRIPT_STEP> title_only(void)
    };
 }
 
+/* An hour: descents steered left and right every half second with UP and
+ * DOWN now and then, each crash left on screen for two seconds, then ENTER;
+ * one tick a turn, two in every tenth, as a loaded machine catches up. */
+std::vector<SCRIPT_STEP> an_hour(void)
+{
+   std::vector<SCRIPT_STEP> script;
+   int ticks = 0;
+   for (int d = 0; ticks < 360000; d++) {
+      script.push_back({{1, 1, {KEY_ENTER}, false}, NONE});
+      script.push_back({{1, 1, {}, false}, NONE});
+      for (int i = 0; i < 40; i++) {
+         int side = (i + d) % 2 ? KEY_LEFT : KEY_RIGHT;
+         int vertical = i % 5 == 0 ? KEY_UP : i % 7 == 0 ? KEY_DOWN : 0;
+         script.push_back({{45, 1, {side, vertical}, i % 3 == 0}, MODE_WRECKED});
+         script.push_back({{5, 2, {}, false}, MODE_WRECKED});
+      }
+      script.push_back({{3000, 1, {KEY_LEFT}, false}, MODE_WRECKED});
+      script.push_back({{200, 1, {}, false}, NONE});
+      ticks += 500;      /* about what a descent lasts here; the file tells */
+   }
+   script.push_back({{1, 1, {KEY_ESC}, false}, NONE});
+   return script;
+}
+
 void save(const std::string &path, const std::string &bytes)
 {
    FILE *f = fopen(path.c_str(), "wb");
@@ -299,6 +324,7 @@ void write_corpus(const std::string &dir, const std::string &title, const std::s
 
 int main(int argc, char **argv)
 {
+   bool hour = argc == 3 && strcmp(argv[1], "--hour") == 0;
    if (argc != 3) {
       fprintf(stderr, "usage: make_recordings GOLDEN_DIR CORPUS_DIR\n");
       return 2;
@@ -311,6 +337,14 @@ int main(int argc, char **argv)
    take_colours();
    game.buffer = create_bitmap(PICTURE_W, PICTURE_H);
 
+   if (hour) {
+      std::string b = write_session(argv[2], 2026, an_hour());
+      /* The end block's totals: turns, then ticks. */
+      printf("%s: %zu bytes, %u turns, %u ticks\n", argv[2], b.size(),
+             le32(b, b.size() - 20), le32(b, b.size() - 12));
+      destroy_bitmap(game.buffer);
+      return 0;
+   }
    std::string golden = argv[1], corpus = argv[2];
    write_session(golden + "/two-descents.vrec", 1987, two_descents());
    write_session(golden + "/held-enter-and-bursts.vrec", 42, held_enter_and_bursts());

@@ -7,6 +7,14 @@
 
 #include "platform/recording.h"
 
+/* The fuzz build takes every checksum as matching, so that the fuzzer's
+ * inputs reach the blocks and the loop behind them. */
+#ifdef VORAGO_FUZZING
+#define CRC_DIFFERS(stored, computed)  ((void)(stored), (void)(computed), false)
+#else
+#define CRC_DIFFERS(stored, computed)  ((stored) != (computed))
+#endif
+
 static const unsigned char MAGIC[8] = {0x89, 'V', 'R', 'E', 'C', '\r', '\n', 0x1a};
 
 /* The bytes of a block's head: tag, sequence number, three lengths. */
@@ -238,7 +246,7 @@ bool rec_read_header(REC_READER *r, FILE *f)
       return fail(r, false, "inconsistent: a version text of %zu bytes", n);
    if (!read_exact(r, h + 11, n + 8, "the header"))
       return false;
-   if (get_le(h + 11 + n + 4, 4) != rec_crc32(0, h, 11 + n + 4))
+   if (CRC_DIFFERS(get_le(h + 11 + n + 4, 4), rec_crc32(0, h, 11 + n + 4)))
       return fail(r, false, "the header's checksum does not match");
    memcpy(r->version, h + 11, n);
    r->version[n] = '\0';
@@ -290,7 +298,7 @@ int rec_read_block(REC_READER *r)
       e[0] = 'E';
       if (!read_exact(r, e + 1, END_BODY + 3, "the end block"))
          return -1;
-      if (get_le(e + END_BODY, 4) != rec_crc32(0, e, END_BODY))
+      if (CRC_DIFFERS(get_le(e + END_BODY, 4), rec_crc32(0, e, END_BODY)))
          return fail(r, false, "the end block's checksum does not match"), -1;
       if (get_le(e + 1, 4) != r->seq)
          return fail(r, false, "inconsistent: the end block comes out of order"), -1;
@@ -324,7 +332,7 @@ int rec_read_block(REC_READER *r)
    unsigned char tail[4];
    if (!read_exact(r, tail, 4, "a block"))
       return -1;
-   if (get_le(tail, 4) != crc)
+   if (CRC_DIFFERS(get_le(tail, 4), crc))
       return fail(r, false, "block %u's checksum does not match", r->seq), -1;
    if (!check_turns(r))
       return -1;
