@@ -4,7 +4,6 @@
  * hanging or tripping a sanitizer, the verdict must be whole: a good
  * recording prints its best score and says nothing on stderr; a bad one
  * says one line. */
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +15,6 @@
 #include "game/main_loop.h"
 #include "game/session.h"
 #include "game/startup.h"
-#include "platform/display.h"
 
 namespace {
 
@@ -30,15 +28,8 @@ void fail(const char *what)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-   if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
-      fail("cannot start the library");
-   display_go_headless();
-   set_color_depth(8);
-   set_palette(default_palette);
-   take_colours();
-   game.buffer = create_bitmap(PICTURE_W, PICTURE_H);
-   if (!game.buffer)
-      fail("no buffer");
+   if (!headless_start())
+      fail("cannot start the library headless");
    return 0;
 }
 

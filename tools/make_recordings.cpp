@@ -6,7 +6,6 @@
  * Usage: make_recordings GOLDEN_DIR CORPUS_DIR
  *        make_recordings --hour FILE   (an hour of steered descents, for
  *                                       measuring size and --verify's speed) */
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +18,6 @@
 #include "game/main_loop.h"
 #include "game/session.h"
 #include "game/startup.h"
-#include "platform/display.h"
 #include "platform/recording.h"
 
 namespace {
@@ -329,13 +327,8 @@ int main(int argc, char **argv)
       fprintf(stderr, "usage: make_recordings GOLDEN_DIR CORPUS_DIR\n");
       return 2;
    }
-   if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
+   if (!headless_start())
       return 1;
-   display_go_headless();
-   set_color_depth(8);
-   set_palette(default_palette);
-   take_colours();
-   game.buffer = create_bitmap(PICTURE_W, PICTURE_H);
 
    if (hour) {
       std::string b = write_session(argv[2], 2026, an_hour());

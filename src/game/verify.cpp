@@ -12,12 +12,11 @@
 #include "game/startup.h"
 #include "platform/display.h"
 
-int verify_main(void)
+bool headless_start(void)
 {
    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
       fprintf(stderr, "vorago: cannot start the Allegro library: %s\n", allegro_error);
-      session_close();
-      return 1;
+      return false;
    }
    display_go_headless();
    /* The colours a display's default palette gives, as in play. */
@@ -27,6 +26,14 @@ int verify_main(void)
    game.buffer = create_bitmap(PICTURE_W, PICTURE_H);
    if (!game.buffer) {
       fprintf(stderr, "vorago: out of memory for the frame buffer\n");
+      return false;
+   }
+   return true;
+}
+
+int verify_main(void)
+{
+   if (!headless_start()) {
       session_close();
       return 1;
    }

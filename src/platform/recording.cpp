@@ -122,6 +122,9 @@ bool rec_put_turn(REC_WRITER *w, uint32_t ticks, uint32_t requests)
 
 bool rec_put_key(REC_WRITER *w, int section, uint64_t skip, int code, bool down)
 {
+   /* The varint's five bytes at most, and the key's. */
+   if (w->len[section] + 6 > REC_SECTION_MAX)
+      return w->ok = false;
    if (!put_varint(w, section, skip))
       return false;
    w->sec[section][w->len[section]++] = (unsigned char)(code | (down ? 0x80 : 0));
