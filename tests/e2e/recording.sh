@@ -54,8 +54,11 @@ wait_exit 10
 [ "$game_status" = 0 ] || fail "exit status $game_status after ESC in a replay"
 shown=$(grep -c ' frame ' "$work/early.log" || true)
 [ "$shown" -lt "$frames" ] || fail "ESC did not end the replay ($shown of $frames frames)"
-head -n "$(wc -l <"$work/early.log")" "$work/record.log" | cmp - "$work/early.log" \
-  || fail "the early-ended replay differs from the recording"
+# Its frames and sound calls are the recording's first ones (the descent it
+# stopped in, if any, ends unfinished).
+grep -v ' descent ' "$work/early.log" >"$work/early-calls.log" || true
+grep -v ' descent ' "$work/record.log" | head -n "$(wc -l <"$work/early-calls.log")" \
+  | cmp - "$work/early-calls.log" || fail "the early-ended replay differs from the recording"
 
 echo "== verify it"
 status=0
