@@ -6,6 +6,8 @@
 # --verify prints the scores the session reached, and refuses a file cut
 # short or not a recording with one line and status 1.  Frames and sound
 # calls are compared through the log that VORAGO_TEST_LOG asks for.
+# The exits wait long: under the sanitizer build, on a loaded machine, the
+# leak report at exit alone has been seen to take over 20 s.
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
@@ -30,7 +32,7 @@ hold Right; sleep 0.3; release Right
 hold Shift_L; hold Down; sleep 0.4; release Down; release Shift_L
 sleep 0.3
 press Escape
-wait_exit 10
+wait_exit 60
 [ "$game_status" = 0 ] || fail "exit status $game_status after recording"
 grep -q ' play explode ' "$work/record.log" || fail "the session never crashed"
 descents=$(grep -c ' descent [0-9]*: ' "$work/record.log" || true)
@@ -42,7 +44,7 @@ echo "== replay it, other keys pressed meanwhile"
 VORAGO_TEST_LOG=$work/replay.log start_game "$game_dir" ./vorago --replay "$rec"
 press Left Return Up
 hold Right; sleep 0.3; release Right
-wait_exit 30
+wait_exit 90
 [ "$game_status" = 0 ] || fail "exit status $game_status after the replay"
 cmp "$work/record.log" "$work/replay.log" \
   || fail "the replay's frames or sound calls differ: $(diff "$work/record.log" "$work/replay.log" | head -5)"
@@ -50,7 +52,7 @@ cmp "$work/record.log" "$work/replay.log" \
 echo "== ESC ends a replay early"
 VORAGO_TEST_LOG=$work/early.log start_game "$game_dir" ./vorago --replay "$rec"
 press Escape
-wait_exit 10
+wait_exit 60
 [ "$game_status" = 0 ] || fail "exit status $game_status after ESC in a replay"
 shown=$(grep -c ' frame ' "$work/early.log" || true)
 [ "$shown" -lt "$frames" ] || fail "ESC did not end the replay ($shown of $frames frames)"
