@@ -145,9 +145,11 @@ TEST(GoldenRuns, ReplayToTheSameScoresStateFramesAndSounds)
 
 /* Reads of every kind of pattern: keys flipping between two reads of the
  * same tick, SHIFT, long stretches without a change, turns of 0 to 150
- * ticks across many blocks.  Replayed, each read returns what it got live. */
+ * ticks across many blocks, the loop's requests now and then.  Replayed,
+ * each read returns what it got live, whatever the live value is now. */
 TEST(RecordedKeys, EveryReadComesBackAsItWasRead)
 {
+   auto requests = [](size_t t) { return t % 11 == 0 ? (unsigned)(t % 4) : 0u; };
    fresh_game();
    std::string path = (fs::temp_directory_path() / "vorago-reads.vrec").string();
    struct READ { int code; bool down; };
@@ -170,6 +172,7 @@ TEST(RecordedKeys, EveryReadComesBackAsItWasRead)
    ASSERT_TRUE(session_start(SESSION_RECORD, f, path.c_str(), false, 5));
    for (size_t t = 0; t < turns.size(); t++) {
       session_turn_begins();
+      ASSERT_EQ(session_requests(requests(t)), requests(t));
       tick_count = ticks[t];
       for (int i = 0; i < ticks[t]; i++) {
          ASSERT_TRUE(tick_pending());
@@ -187,6 +190,7 @@ TEST(RecordedKeys, EveryReadComesBackAsItWasRead)
    for (size_t t = 0; t < turns.size(); t++) {
       SCOPED_TRACE(t);
       session_turn_begins();
+      ASSERT_EQ(session_requests(99), requests(t));
       for (int i = 0; i < ticks[t]; i++)
          ASSERT_TRUE(tick_pending());
       ASSERT_FALSE(tick_pending());
