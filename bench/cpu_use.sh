@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Processor use of the real game, and how late its frames come.
 #
-#   bench/cpu_use.sh BUILD_DIR [SECONDS]
+#   bench/cpu_use.sh BUILD_DIR [SECONDS [GAME_OPTION...]]
 #
+# GAME_OPTIONs are handed to the game, e.g. --record FILE to measure what
+# recording costs (compare with a run without).
 # BUILD_DIR holds a game built with -DVORAGO_TRACE=ON.  Under its own Xvfb,
 # the game runs SECONDS (default 20) on the title screen and SECONDS in
 # flight (ENTER is tapped every 0.3 s, which restarts a crashed flight and
@@ -18,6 +20,7 @@
 set -euo pipefail
 build=$(cd "${1:?usage: $0 BUILD_DIR [SECONDS]}" && pwd)
 secs=${2:-20}
+game_args=("${@:3}")
 src=$(cd "$(dirname "$0")/.." && pwd)
 
 if [ -z "${VORAGO_CPU_USE_X:-}" ]; then
@@ -54,7 +57,7 @@ tap() { xdotool key --window "$(window)" --delay 60 "$1" 2>/dev/null || true; }
 # run WAIT SCENE: one run; prints one row of the table.
 run() {
   local wait=$1 scene=$2
-  (cd "$work" && VORAGO_TRACE_WAIT=$wait exec ./vorago) 2>"$work/stderr" &
+  (cd "$work" && VORAGO_TRACE_WAIT=$wait exec ./vorago "${game_args[@]}") 2>"$work/stderr" &
   game_pid=$!
   timeout 20 xdotool search --sync --limit 1 --name '^vorago$' >/dev/null \
     || { echo "no game window appeared" >&2; exit 1; }

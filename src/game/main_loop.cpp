@@ -5,6 +5,7 @@
 #include "game/game.h"
 #include "game/input.h"
 #include "game/main_loop.h"
+#include "game/session.h"
 #include "platform/tick_clock.h"
 #include "platform/tick_trace.h"
 #include "render/frame.h"
@@ -98,12 +99,13 @@ bool run_tick(void)
 
 bool loop_turn(void)
 {
-   while (tick_count > 0 && run_tick())
+   session_turn_begins();
+   while (tick_pending() && run_tick())
       ;
    /* The frame that finds a restart pending shows nothing, and the descent
     * ends at once, without a yield. */
    if (game.frame_dirty) {
-      if (draw_frame())
+      if (session_frame())
          return true;
       trace_frame_shown();
    }
@@ -116,6 +118,7 @@ bool loop_turn(void)
 
 bool end_descent(void)
 {
+   session_descent_ends();
    if (game.score > game.high_score)
       game.high_score = game.score;
    return game.quit_requested;
@@ -128,6 +131,6 @@ void main_loop(void)
       /* Between turns, and only when no tick is pending, sleep until the
        * timer adds one; loop_turn itself never blocks. */
       while (!loop_turn())
-         tick_wait();
+         session_wait();
    } while (!end_descent());
 }

@@ -11,6 +11,7 @@
 #include "game/counters.h"
 #include "game/game.h"
 #include "game/main_loop.h"
+#include "game/session.h"
 #include "platform/sound.h"
 #include "game/startup.h"
 #include "platform/std_streams.h"
@@ -50,6 +51,10 @@ static void no_library(void)
  * would be dead, and without the timer no tick would ever come. */
 static bool start_library(void)
 {
+   if (!session_open())
+      return 1;
+   if (session_mode == SESSION_VERIFY)
+      return verify_main();
    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
       no_library();
       return false;
@@ -98,7 +103,7 @@ int game_main(void)
       return 1;
    }
    take_colours();
-   srand(time(NULL));
+   srand(game_seed());
    game.buffer = create_bitmap(640, 480);
    if (!game.buffer) {
       fprintf(stderr, "vorago: out of memory for the frame buffer\n");
@@ -116,5 +121,6 @@ int game_main(void)
    game.buffer = nullptr;
    free_sounds();
    /* The loop also ends when F or W left no display open. */
-   return display_is_open() ? 0 : 1;
+   int status = display_is_open() ? 0 : 1;
+   return session_close() ? status : 1;
 }

@@ -3,8 +3,10 @@
 
 #include "platform/display.h"
 #include "game/game.h"
+#include "platform/test_log.h"
 
 static bool in_fullscreen = false;
+static bool headless = false;   /* --verify: no display, none needed */
 
 static bool open_mode(bool fullscreen)
 {
@@ -37,8 +39,15 @@ static const char *attempt(bool fullscreen, bool was_fullscreen)
    return was_fullscreen ? "switch to a window" : "reopen the window";
 }
 
+void display_go_headless(void)
+{
+   headless = true;
+}
+
 void display_switch(bool fullscreen)
 {
+   if (headless)
+      return;
    bool was_fullscreen = in_fullscreen;
    if (open_mode(fullscreen))
       return;
@@ -58,11 +67,12 @@ void display_switch(bool fullscreen)
 
 bool display_is_open(void)
 {
-   return screen != NULL;
+   return headless || screen != NULL;
 }
 
 void display_show(BITMAP *frame)
 {
-   if (display_is_open())
+   test_log_frame(frame);
+   if (screen)
       blit(frame, screen, 0, 0, 0, 0, W(), H());
 }

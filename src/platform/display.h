@@ -16,6 +16,10 @@ bool display_open(void);
  * line says so and display_is_open() turns false. */
 void display_switch(bool fullscreen);
 
+/* --verify plays without a display: from here on F and W do nothing and
+ * the display counts as open. */
+void display_go_headless(void);
+
 /* A failed mode switch has already closed the old display. */
 bool display_is_open(void);
 

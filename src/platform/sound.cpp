@@ -5,6 +5,7 @@
 #include "game/game.h"
 #include "platform/sound.h"
 #include "platform/sound_file.h"
+#include "platform/test_log.h"
 #include "platform/wav_check.h"
 
 namespace {
@@ -66,12 +67,14 @@ void free_sounds(void)
 
 void sound_play(SAMPLE *s, int vol, int pan, int freq, int loop)
 {
+   test_log_sound("play", s, vol, pan, freq, loop);
    if (s)
       play_sample(s, vol, pan, freq, loop);
 }
 
 void sound_adjust(SAMPLE *s, int vol, int pan, int freq, int loop)
 {
+   test_log_sound("adjust", s, vol, pan, freq, loop);
    if (s)
       adjust_sample(s, vol, pan, freq, loop);
 }

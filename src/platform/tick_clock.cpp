@@ -36,10 +36,17 @@ void tick_wait(void)
       syscall(SYS_futex, counter_word(), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
 }
 
+void tick_wait_for(int n)
+{
+   for (int seen = tick_count; seen < n; seen = tick_count)
+      syscall(SYS_futex, counter_word(), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+}
+
 #else
 
 /* Elsewhere the loop waits by yielding alone. */
 void tick_wake(void) {}
 void tick_wait(void) {}
+void tick_wait_for(int) {}
 
 #endif

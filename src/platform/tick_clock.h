@@ -12,4 +12,7 @@ void tick_wake(void);
  * otherwise sleeps until the timer adds one.  Never waits a fixed time. */
 void tick_wait(void);
 
+/* Main thread, replaying: sleeps until at least n ticks are pending. */
+void tick_wait_for(int n);
+
 #endif

@@ -1,0 +1,431 @@
+/* The session: live input, live input written down, or a recording played
+ * back (see session.h and docs/recording.md).
+ *
+ * What is written is every answer the loop got from outside, in the order
+ * it asked: per turn, how many ticks ran (each "is a tick pending?" that
+ * said yes) and the requests taken; per key read, its value.  Key reads are
+ * kept as changes: for ticks and for frames apart, the number of reads that
+ * returned what that key last returned, then the read that differed.  So a
+ * key that changes between two reads inside one tick replays exactly, and
+ * a check without a display skips the frames' reads with their drawing. */
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "game/game.h"
+#include "game/session.h"
+#include "platform/options.h"
+#include "platform/recording.h"
+#include "platform/test_log.h"
+#include "platform/tick_clock.h"
+#include "render/frame.h"
+
+SESSION_MODE session_mode = SESSION_PLAY;
+
+namespace {
+
+const int TICKS = 0, FRAMES = 1;           /* the two kinds of key read */
+const int SECTION_OF[2] = {REC_TICK_KEYS, REC_FRAME_KEYS};
+
+REC_WRITER writer;
+REC_READER reader;
+FILE *file;
+const char *file_name = "";
+bool paced;
+unsigned seed;
+
+bool in_frame;
+bool held[2][128];                 /* each key's last value, per kind */
+uint64_t since[2];                 /* reads since the last change, per kind */
+bool has_next[2];                  /* replay: the next change is loaded */
+uint64_t next_skip[2];
+int next_code[2];
+bool next_down[2];
+
+bool turn_open;
+uint32_t turn_ticks, turn_given, turn_requests;
+uint64_t turns_total, ticks_total;
+uint32_t block_turns, block_ticks;
+
+bool stream_over;                  /* replay: no turn left, or stopped */
+bool failed;
+char message[200];
+int descent;                       /* 0: the title screen */
+int best;
+std::string report;
+
+bool reading(void)
+{
+   return session_mode == SESSION_REPLAY || session_mode == SESSION_VERIFY;
+}
+
+/* A replay that cannot go on stops where it is: no tick is pending, every
+ * key is up, and the loop ends. */
+void fail(const char *text)
+{
+   if (!failed)
+      snprintf(message, sizeof message, "%s", text);
+   failed = true;
+   stream_over = true;
+   game.quit_requested = true;
+}
+
+void stop_recording(void)
+{
+   fprintf(stderr, "vorago: %s: cannot write the recording (%s); recording stopped\n",
+           file_name, strerror(errno));
+   failed = true;
+   session_mode = SESSION_PLAY;
+}
+
+void close_turn(void)
+{
+   rec_put_turn(&writer, turn_given, turn_requests);
+   turns_total++;
+   ticks_total += turn_given;
+   block_turns++;
+   block_ticks += turn_given;
+   if (block_turns >= REC_BLOCK_TURNS || block_ticks >= REC_BLOCK_TICKS || !rec_has_room(&writer)) {
+      rec_write_block(&writer);
+      block_turns = block_ticks = 0;
+   }
+   if (!writer.ok)
+      stop_recording();
+}
+
+/* Makes a recorded turn ready to take, reading the next block when this
+ * one is spent.  False when there is none (the stream is then over). */
+bool turn_ready(void)
+{
+   uint32_t n;
+   if (failed || stream_over)
+      return false;
+   if (rec_peek_turn(&reader, &n))
+      return true;
+   if (!rec_block_done(&reader, session_mode == SESSION_REPLAY)) {
+      char text[120];
+      snprintf(text, sizeof text, "inconsistent: block %u holds key reads the game never made",
+               reader.seq - 1);
+      fail(text);
+      return false;
+   }
+   int got = rec_read_block(&reader);
+   if (got < 0) {
+      fail(reader.error);
+      return false;
+   }
+   has_next[TICKS] = has_next[FRAMES] = false;
+   if (got == 0) {
+      if (reader.end_turns != turns_total || reader.end_ticks != ticks_total)
+         fail("inconsistent: the end block's totals differ from the turns replayed");
+      stream_over = true;
+      game.quit_requested = true;
+      return false;
+   }
+   return true;
+}
+
+void take_turn(void)
+{
+   if (turn_open && turn_given != turn_ticks) {
+      char text[120];
+      snprintf(text, sizeof text, "inconsistent: turn %llu ran %u ticks where the recording has %u",
+               (unsigned long long)turns_total, turn_given, turn_ticks);
+      fail(text);
+   }
+   turn_open = false;
+   /* ESC on the keyboard ends a replay; no other key reaches it. */
+   if (session_mode == SESSION_REPLAY && key[KEY_ESC]) {
+      stream_over = true;
+      game.quit_requested = true;
+   }
+   if (!turn_ready())
+      return;
+   rec_next_turn(&reader, &turn_ticks, &turn_requests);
+   turn_given = 0;
+   turn_open = true;
+   turns_total++;
+   ticks_total += turn_ticks;
+}
+
+bool recorded_key(int kind, int code)
+{
+   if (failed)
+      return false;
+   if (!has_next[kind]) {
+      int got = rec_next_key(&reader, SECTION_OF[kind], &next_skip[kind], &next_code[kind],
+                             &next_down[kind]);
+      if (got < 0) {
+         fail(reader.error);
+         return false;
+      }
+      has_next[kind] = got == 1;
+   }
+   if (!has_next[kind] || since[kind] < next_skip[kind]) {
+      since[kind]++;
+      return held[kind][code];
+   }
+   char text[120];
+   if (next_code[kind] != code) {
+      snprintf(text, sizeof text, "inconsistent: the game read key %d where the recording "
+               "changes key %d", code, next_code[kind]);
+      fail(text);
+      return false;
+   }
+   if (next_down[kind] == held[kind][code]) {
+      snprintf(text, sizeof text, "inconsistent: key %d changes to the value it had", code);
+      fail(text);
+      return false;
+   }
+   held[kind][code] = next_down[kind];
+   since[kind] = 0;
+   has_next[kind] = false;
+   return held[kind][code];
+}
+
+void written_key(int kind, int code, bool down)
+{
+   if (down == held[kind][code]) {
+      since[kind]++;
+      return;
+   }
+   rec_put_key(&writer, SECTION_OF[kind], since[kind], code, down);
+   held[kind][code] = down;
+   since[kind] = 0;
+}
+
+/* Only regular files: a pipe or a device could block or never end. */
+FILE *open_recording(const char *name)
+{
+   int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+   struct stat st;
+   if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      fprintf(stderr, "vorago: %s: %s\n", name,
+              fd < 0 ? strerror(errno) : "not a regular file");
+      if (fd >= 0)
+         close(fd);
+      return NULL;
+   }
+   fcntl(fd, F_SETFL, 0);
+   return fdopen(fd, "rb");
+}
+
+}  // namespace
+
+bool session_start(SESSION_MODE mode, FILE *f, const char *name, bool pace, unsigned record_seed)
+{
+   session_mode = mode;
+   file = f;
+   file_name = name;
+   paced = pace;
+   in_frame = false;
+   memset(held, 0, sizeof held);
+   since[0] = since[1] = 0;
+   has_next[0] = has_next[1] = false;
+   turn_open = false;
+   turns_total = ticks_total = 0;
+   block_turns = block_ticks = 0;
+   stream_over = failed = false;
+   message[0] = '\0';
+   descent = 0;
+   best = 0;
+   report.clear();
+
+   if (mode == SESSION_RECORD) {
+      seed = record_seed;
+      if (rec_write_header(&writer, f, VORAGO_VERSION, seed))
+         return true;
+      fprintf(stderr, "vorago: %s: cannot write the recording: %s\n", name, strerror(errno));
+      session_mode = SESSION_PLAY;
+      file = NULL;
+      return false;
+   }
+   if (mode == SESSION_PLAY)
+      return true;
+   if (rec_read_header(&reader, f)) {
+      seed = reader.seed;
+      return true;
+   }
+   fprintf(stderr, "vorago: %s: %s\n", name, reader.error);
+   session_mode = SESSION_PLAY;
+   file = NULL;
+   return false;
+}
+
+bool session_open(void)
+{
+   test_log_start(getenv("VORAGO_TEST_LOG"));
+   const char *name = options.record ? options.record : options.replay ? options.replay
+                                                       : options.verify;
+   if (!name)
+      return session_start(SESSION_PLAY, NULL, "", false, 0);
+   FILE *f;
+   if (options.record) {
+      f = fopen(name, "wb");
+      if (!f) {
+         fprintf(stderr, "vorago: %s: cannot create: %s\n", name, strerror(errno));
+         return false;
+      }
+   }
+   else if (!(f = open_recording(name)))
+      return false;
+   SESSION_MODE mode = options.record ? SESSION_RECORD
+                       : options.replay ? SESSION_REPLAY : SESSION_VERIFY;
+   if (session_start(mode, f, name, mode == SESSION_REPLAY, (unsigned)time(NULL)))
+      return true;
+   fclose(f);
+   return false;
+}
+
+/* A reading session that ended by the game's own ESC has read all there
+ * is only if the end block comes next. */
+static void check_the_end(void)
+{
+   if (stream_over || failed)
+      return;
+   if (turn_ready())
+      fail("inconsistent: the recording goes on after the session ended");
+}
+
+bool session_close(void)
+{
+   bool ok = true;
+   if (session_mode == SESSION_RECORD) {
+      if (turn_open)
+         close_turn();
+      if (session_mode == SESSION_RECORD) {
+         if (block_turns)
+            rec_write_block(&writer);
+         rec_write_end(&writer, turns_total, ticks_total);
+         if (!writer.ok)
+            stop_recording();
+      }
+      ok = !failed;
+   }
+   else if (reading()) {
+      check_the_end();
+      if (session_mode == SESSION_VERIFY && (!failed || reader.cut_short)) {
+         report += "best: " + std::to_string(best) + "\n";
+         fputs(report.c_str(), stdout);
+         fflush(stdout);
+      }
+      if (failed)
+         fprintf(stderr, "vorago: %s: %s\n", file_name, message);
+      ok = !failed;
+   }
+   else
+      ok = !failed;
+   if (file && fclose(file) != 0 && session_mode == SESSION_RECORD)
+      ok = false;
+   file = NULL;
+   session_mode = SESSION_PLAY;
+   return ok;
+}
+
+unsigned game_seed(void)
+{
+   return session_mode == SESSION_PLAY ? (unsigned)time(NULL) : seed;
+}
+
+void session_turn_begins(void)
+{
+   if (session_mode == SESSION_RECORD) {
+      if (turn_open)
+         close_turn();
+      turn_open = true;
+      turn_given = 0;
+      turn_requests = 0;
+   }
+   else if (reading())
+      take_turn();
+}
+
+bool tick_pending(void)
+{
+   switch (session_mode) {
+   case SESSION_PLAY:
+      return tick_count > 0;
+   case SESSION_RECORD:
+      if (tick_count > 0) {
+         turn_given++;
+         return true;
+      }
+      return false;
+   default:
+      if (!turn_open || failed || turn_given >= turn_ticks)
+         return false;
+      turn_given++;
+      return true;
+   }
+}
+
+bool session_frame(void)
+{
+   /* What a frame decides for the game, without drawing it. */
+   if (session_mode == SESSION_VERIFY) {
+      game.frame_dirty = false;
+      return game.restart_pending;
+   }
+   in_frame = true;
+   bool restart = draw_frame();
+   in_frame = false;
+   return restart;
+}
+
+void session_wait(void)
+{
+   if (!reading()) {
+      tick_wait();
+      return;
+   }
+   /* A recorded turn runs once the real clock has produced its ticks. */
+   uint32_t n;
+   if (paced && turn_ready() && rec_peek_turn(&reader, &n))
+      tick_wait_for((int)n);
+}
+
+void session_descent_ends(void)
+{
+   int n = descent++;
+   if (n == 0)
+      return;       /* the title screen */
+   char line[80];
+   bool unfinished = stream_over;
+   bool new_best = !unfinished && game.score > best;
+   snprintf(line, sizeof line, "descent %d: score %d%s", n, game.score,
+            unfinished ? ", unfinished" : new_best ? ", new best" : "");
+   if (new_best)
+      best = game.score;
+   if (session_mode == SESSION_VERIFY)
+      report += std::string(line) + "\n";
+   test_log_line(line);
+}
+
+unsigned session_requests(unsigned live)
+{
+   if (session_mode == SESSION_RECORD)
+      turn_requests = live;
+   return reading() ? (turn_open ? turn_requests : 0) : live;
+}
+
+bool session_key(int code, bool live)
+{
+   int kind = in_frame ? FRAMES : TICKS;
+   if (session_mode == SESSION_RECORD) {
+      written_key(kind, code, live);
+      return live;
+   }
+   if (reading())
+      return recorded_key(kind, code);
+   return live;
+}
+
+const std::string &session_report(void)
+{
+   return report;
+}

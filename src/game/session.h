@@ -1,0 +1,60 @@
+/* Where the loop's outside input comes from: the seed, whether a tick is
+ * pending, and the keys the ticks and frames read.  In play that is the
+ * clock, the keyboard and the time of day; with --record the same, each
+ * answer also written to the recording; with --replay and --verify every
+ * answer comes from the recording instead.  The loop asks here, and
+ * nowhere else, so the flight, steering and frame code never learn which.
+ *
+ * What a recording holds and why it replays exactly: docs/recording.md. */
+#ifndef VORAGO_SESSION_H
+#define VORAGO_SESSION_H
+
+#include <cstdio>
+#include <string>
+
+typedef enum SESSION_MODE {
+   SESSION_PLAY,       /* live, nothing written */
+   SESSION_RECORD,     /* live, every answer written */
+   SESSION_REPLAY,     /* answers from a recording; frames drawn */
+   SESSION_VERIFY      /* answers from a recording; frames only settled */
+} SESSION_MODE;
+
+extern SESSION_MODE session_mode;
+
+/* Opens the session the command line asks for.  False after one line on
+ * stderr (the file cannot be made or read, or is not a good recording). */
+bool session_open(void);
+
+/* The same on a file already open, for --record (`f` to write, `seed`
+ * the one to play with) or a reading mode (`f` to read); `name` names it
+ * in messages.  `paced` makes a replay wait for the real clock between
+ * turns.  On failure the session is play again and `f` the caller's. */
+bool session_start(SESSION_MODE mode, FILE *f, const char *name, bool paced, unsigned seed);
+
+/* Ends the session: a recording gets its last block and end block.
+ * Returns false when it went wrong (the line on stderr is printed then):
+ * writing failed, or the recording was cut short or inconsistent. */
+bool session_close(void);
+
+/* The value srand receives: the time of day, or the recording's seed. */
+unsigned game_seed(void);
+
+/* The loop's hooks, one per place it takes outside input. */
+void session_turn_begins(void);     /* each turn of the inner cycle */
+bool tick_pending(void);            /* before each tick of a turn */
+bool session_frame(void);           /* draws the frame (draw_frame's result) */
+void session_wait(void);            /* between turns */
+void session_descent_ends(void);    /* before a descent's score is folded in */
+
+/* The loop's asynchronous requests taken this turn: the live value in play,
+ * written with the turn in --record, the recorded one in a replay. */
+unsigned session_requests(unsigned live);
+
+/* A key read by a tick or a frame, `live` its state on the keyboard; code
+ * REC_KEY_SHIFT stands for SHIFT. */
+bool session_key(int code, bool live);
+
+/* --verify: what it prints, descent by descent, then the best. */
+const std::string &session_report(void);
+
+#endif

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Recorded sessions with the real program under Xvfb: a session played
+# with real keys (title, a steered flight to a crash, ENTER into a second
+# descent, ESC) is recorded; --replay shows the same frames and makes the
+# same sound calls while other keys are ignored, and ESC ends it early;
+# --verify prints the scores the session reached, and refuses a file cut
+# short or not a recording with one line and status 1.  Frames and sound
+# calls are compared through the log that VORAGO_TEST_LOG asks for.
+# The exits wait long: under the sanitizer build, on a loaded machine, the
+# leak report at exit alone has been seen to take over 20 s.
+set -euo pipefail
+build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
+. "$src/tests/e2e/lib/xgame.bash"
+ensure_xvfb "$@"
+
+work=$(mktemp -d)
+trap 'kill -9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+game_dir=$work/game
+mkdir "$game_dir"
+cp "$build/vorago" "$src"/data/*.wav "$game_dir/"
+rec=$work/session.vrec
+
+echo "== record a session"
+VORAGO_TEST_LOG=$work/record.log start_game "$game_dir" ./vorago --record "$rec"
+press Return
+sleep 0.3
+hold Left; sleep 1.5; release Left       # into the left wall
+sleep 0.5
+press Return
+sleep 0.3
+hold Right; sleep 0.3; release Right
+hold Shift_L; hold Down; sleep 0.4; release Down; release Shift_L
+sleep 0.3
+press Escape
+wait_exit 60
+[ "$game_status" = 0 ] || fail "exit status $game_status after recording"
+grep -q ' play explode ' "$work/record.log" || fail "the session never crashed"
+descents=$(grep -c ' descent [0-9]*: ' "$work/record.log" || true)
+[ "$descents" = 2 ] || fail "$descents descents recorded, not 2"
+frames=$(grep -c ' frame ' "$work/record.log")
+echo "recorded $frames frames, $(stat -c %s "$rec") bytes"
+
+echo "== replay it, other keys pressed meanwhile"
+VORAGO_TEST_LOG=$work/replay.log start_game "$game_dir" ./vorago --replay "$rec"
+press Left Return Up
+hold Right; sleep 0.3; release Right
+wait_exit 90
+[ "$game_status" = 0 ] || fail "exit status $game_status after the replay"
+cmp "$work/record.log" "$work/replay.log" \
+  || fail "the replay's frames or sound calls differ: $(diff "$work/record.log" "$work/replay.log" | head -5)"
+
+echo "== ESC ends a replay early"
+VORAGO_TEST_LOG=$work/early.log start_game "$game_dir" ./vorago --replay "$rec"
+press Escape
+wait_exit 60
+[ "$game_status" = 0 ] || fail "exit status $game_status after ESC in a replay"
+shown=$(grep -c ' frame ' "$work/early.log" || true)
+[ "$shown" -lt "$frames" ] || fail "ESC did not end the replay ($shown of $frames frames)"
+# Its frames and sound calls are the recording's first ones (the descent it
+# stopped in, if any, ends unfinished).
+grep -v ' descent ' "$work/early.log" >"$work/early-calls.log" || true
+grep -v ' descent ' "$work/record.log" | head -n "$(wc -l <"$work/early-calls.log")" \
+  | cmp - "$work/early-calls.log" || fail "the early-ended replay differs from the recording"
+
+echo "== verify it"
+status=0
+(cd "$work" && "$build/vorago" --verify "$rec") >"$work/verify.out" 2>"$work/stderr" || status=$?
+check_sanitizers "$work/stderr"
+[ "$status" = 0 ] || fail "--verify exit status $status: $(cat "$work/stderr")"
+[ ! -s "$work/stderr" ] || fail "--verify wrote to stderr: $(cat "$work/stderr")"
+{
+  grep -o 'descent [0-9]*: .*' "$work/record.log"
+  echo "best: $(grep -o 'score [0-9]*, new best' "$work/record.log" | awk '{ b = $2 + 0 > b ? $2 + 0 : b } END { print b + 0 }')"
+} >"$work/expected.out"
+diff "$work/expected.out" "$work/verify.out" || fail "--verify prints other scores than the session reached"
+cat "$work/verify.out"
+
+echo "== files --verify refuses"
+size=$(stat -c %s "$rec")
+head -c $((size - 30)) "$rec" >"$work/cut.vrec"
+printf 'not a recording\n' >"$work/text.vrec"
+for f in cut text; do
+  status=0
+  "$build/vorago" --verify "$work/$f.vrec" >"$work/out" 2>"$work/stderr" || status=$?
+  check_sanitizers "$work/stderr"
+  [ "$status" = 1 ] || fail "$f: exit status $status"
+  [ "$(wc -l <"$work/stderr")" = 1 ] && grep -q "^vorago: $work/$f.vrec: " "$work/stderr" \
+    || fail "$f: not one line on stderr: $(cat "$work/stderr")"
+done
+grep -q 'cut short' "$work/stderr" && fail "the text file is called cut short"
+grep -q 'best: ' "$work/out" && fail "a text file has scores"
+
+echo "== a killed session verifies up to its last second"
+start_game "$game_dir" ./vorago --record "$work/killed.vrec"
+press Return
+sleep 2
+kill -9 "$game_pid"; wait "$game_pid" 2>/dev/null || true
+status=0
+"$build/vorago" --verify "$work/killed.vrec" >"$work/out" 2>"$work/stderr" || status=$?
+[ "$status" = 1 ] || fail "a killed session's recording: exit status $status"
+grep -q 'cut short' "$work/stderr" || fail "not reported cut short: $(cat "$work/stderr")"
+score=$(sed -n 's/^descent 1: score \([0-9]*\), unfinished$/\1/p' "$work/out")
+[ -n "$score" ] && [ "$score" -ge 100 ] || fail "the flight before the kill is lost: $(cat "$work/out")"
+echo "killed after ~2 s of flight: $score ticks kept"
+
+echo "PASS"

@@ -1,0 +1,246 @@
+/* Recorded sessions: the golden runs of tests/golden replay through the
+ * real loop to the same scores, final state, frames and sound calls, both
+ * drawn (as --replay) and undrawn (as --verify); any key read sequence,
+ * keys changing between reads in one tick included, comes back exactly;
+ * and every recording the fuzz target keeps (fuzz/recordings) gets the
+ * verdict its name gives. */
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+#include "game/main_loop.h"
+#include "game/session.h"
+#include "platform/recording.h"
+#include "platform/test_log.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RUN {
+   bool ok;
+   std::string out, err;
+};
+
+/* A recording played through main_loop, as --verify or as --replay
+ * without waiting for a clock. */
+RUN play_back(const std::string &path, SESSION_MODE mode)
+{
+   fresh_game();
+   FILE *f = fopen(path.c_str(), "rb");
+   EXPECT_NE(f, nullptr) << path;
+   RUN run;
+   ::testing::internal::CaptureStdout();
+   ::testing::internal::CaptureStderr();
+   if (f && session_start(mode, f, path.c_str(), false, 0)) {
+      srand(game_seed());
+      game_reset();
+      main_loop();
+      run.ok = session_close();
+   }
+   else {
+      run.ok = false;
+      if (f)
+         fclose(f);
+   }
+   run.out = ::testing::internal::GetCapturedStdout();
+   run.err = ::testing::internal::GetCapturedStderr();
+   return run;
+}
+
+std::string read_file(const std::string &path)
+{
+   std::string bytes;
+   FILE *f = fopen(path.c_str(), "rb");
+   if (!f)
+      return bytes;
+   int c;
+   while ((c = fgetc(f)) != EOF)
+      bytes += (char)c;
+   fclose(f);
+   return bytes;
+}
+
+uint64_t fnv(const std::string &s)
+{
+   uint64_t h = 14695981039346656037ull;
+   for (unsigned char c : s)
+      h = (h ^ c) * 1099511628211ull;
+   return h;
+}
+
+struct GOLDEN {
+   const char *name;
+   const char *scores;       /* what --verify prints */
+   int mode, score, high_score, descent_ticks;   /* high_score: the loop folds an
+                                                    unfinished descent in on its way out */
+   float ship_x, ship_y;
+   int drift_right;
+   size_t log_lines;         /* frames, sound calls and descent ends */
+   uint64_t log_hash;
+};
+
+const GOLDEN GOLDEN_RUNS[] = {
+   {"two-descents",
+    "descent 1: score 279, new best\ndescent 2: score 106\nbest: 279\n",
+    MODE_FLYING, 106, 279, 106, 320.0f, 290.9375f, 1, 990, 0x2d1e94d582660808ull},
+   {"held-enter-and-bursts",
+    "descent 1: score 196, new best\nbest: 196\n",
+    MODE_WRECKED, 196, 196, 257, 503.77005f, 432.0f, 0, 317, 0x24feeba336eace2eull},
+   {"ends-mid-descent",
+    "descent 1: score 200, unfinished\nbest: 0\n",
+    MODE_FLYING, 200, 200, 200, 320.0f, 51.875f, 1, 411, 0x49b37fa6d3eca7caull},
+};
+
+void expect_final_state(const GOLDEN &g)
+{
+   EXPECT_EQ(game.mode, g.mode);
+   EXPECT_EQ(game.score, g.score);
+   EXPECT_EQ(game.descent_ticks, g.descent_ticks);
+   EXPECT_EQ(game.ship.x, g.ship_x);
+   EXPECT_EQ(game.ship.y, g.ship_y);
+   EXPECT_EQ(game.shaft.drift_right, g.drift_right);
+}
+
+}  // namespace
+
+/* Each golden run, played without drawing and then drawn: the same scores
+ * and final state, and the drawn one the same frames and sound calls. */
+TEST(GoldenRuns, ReplayToTheSameScoresStateFramesAndSounds)
+{
+   for (const GOLDEN &g : GOLDEN_RUNS) {
+      SCOPED_TRACE(g.name);
+      std::string path = source_path((std::string("tests/golden/") + g.name + ".vrec").c_str());
+
+      RUN verify = play_back(path, SESSION_VERIFY);
+      EXPECT_TRUE(verify.ok) << verify.err;
+      EXPECT_EQ(verify.out, g.scores);
+      EXPECT_EQ(verify.err, "");
+      expect_final_state(g);
+
+      std::string log = (fs::temp_directory_path() / "vorago-golden.log").string();
+      test_log_start(log.c_str());
+      RUN replay = play_back(path, SESSION_REPLAY);
+      test_log_stop();
+      EXPECT_TRUE(replay.ok) << replay.err;
+      EXPECT_EQ(replay.out, "");
+      expect_final_state(g);
+      EXPECT_EQ(game.high_score, g.high_score);
+      std::string lines = read_file(log);
+      fs::remove(log);
+      size_t n = 0;
+      for (char c : lines)
+         n += c == '\n';
+      EXPECT_EQ(n, g.log_lines);
+      EXPECT_EQ(fnv(lines), g.log_hash) << std::hex << fnv(lines);
+   }
+}
+
+/* Reads of every kind of pattern: keys flipping between two reads of the
+ * same tick, SHIFT, long stretches without a change, turns of 0 to 150
+ * ticks across many blocks, the loop's requests now and then.  Replayed,
+ * each read returns what it got live, whatever the live value is now. */
+TEST(RecordedKeys, EveryReadComesBackAsItWasRead)
+{
+   auto requests = [](size_t t) { return t % 11 == 0 ? (unsigned)(t % 4) : 0u; };
+   fresh_game();
+   std::string path = (fs::temp_directory_path() / "vorago-reads.vrec").string();
+   struct READ { int code; bool down; };
+   std::vector<std::vector<READ>> turns;
+   std::vector<int> ticks;
+   srand(99);
+   for (int t = 0; t < 700; t++) {
+      int n = t % 50 == 0 ? 150 : t % 7 == 0 ? 0 : 1 + rand() % 3;
+      ticks.push_back(n);
+      std::vector<READ> reads;
+      for (int i = 0; i < n * 9; i++) {
+         int code = i % 9 == 8 ? REC_KEY_SHIFT : KEY_LEFT + i % 8;
+         bool down = t > 300 && t < 320 ? false : rand() % (t % 3 == 0 ? 2 : 40) == 0;
+         reads.push_back({code, down});
+      }
+      turns.push_back(reads);
+   }
+
+   FILE *f = fopen(path.c_str(), "wb");
+   ASSERT_TRUE(session_start(SESSION_RECORD, f, path.c_str(), false, 5));
+   for (size_t t = 0; t < turns.size(); t++) {
+      session_turn_begins();
+      ASSERT_EQ(session_requests(requests(t)), requests(t));
+      tick_count = ticks[t];
+      for (int i = 0; i < ticks[t]; i++) {
+         ASSERT_TRUE(tick_pending());
+         tick_count--;
+      }
+      ASSERT_FALSE(tick_pending());
+      for (const READ &r : turns[t])
+         ASSERT_EQ(session_key(r.code, r.down), r.down);
+   }
+   ASSERT_TRUE(session_close());
+
+   f = fopen(path.c_str(), "rb");
+   ASSERT_TRUE(session_start(SESSION_VERIFY, f, path.c_str(), false, 0));
+   EXPECT_EQ(game_seed(), 5u);
+   for (size_t t = 0; t < turns.size(); t++) {
+      SCOPED_TRACE(t);
+      session_turn_begins();
+      ASSERT_EQ(session_requests(99), requests(t));
+      for (int i = 0; i < ticks[t]; i++)
+         ASSERT_TRUE(tick_pending());
+      ASSERT_FALSE(tick_pending());
+      for (const READ &r : turns[t])
+         ASSERT_EQ(session_key(r.code, !r.down), r.down);
+   }
+   ::testing::internal::CaptureStdout();
+   EXPECT_TRUE(session_close());
+   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "best: 0\n");
+   fs::remove(path);
+   game.quit_requested = false;
+}
+
+/* fuzz/recordings: ok-* verify with status 0 and no word on stderr;
+ * bad-<reason>-* fail with one line naming the file and the reason. */
+TEST(RecordingReader, EveryKeptInputGetsTheVerdictOfItsName)
+{
+   const char *reasons[] = {"not-a-recording", "newer", "cut-short", "checksum", "inconsistent"};
+   int files = 0;
+   for (const fs::directory_entry &e : fs::directory_iterator(source_path("fuzz/recordings"))) {
+      std::string name = e.path().filename().string();
+      std::string path = e.path().string();
+      SCOPED_TRACE(path);
+      files++;
+      RUN run = play_back(path, SESSION_VERIFY);
+      if (name.rfind("ok-", 0) == 0) {
+         EXPECT_TRUE(run.ok);
+         EXPECT_EQ(run.err, "");
+         EXPECT_NE(run.out.find("best: "), std::string::npos);
+         continue;
+      }
+      ASSERT_EQ(name.rfind("bad-", 0), 0u) << "name it ok-*.vrec or bad-<reason>-*.vrec";
+      EXPECT_FALSE(run.ok);
+      std::string reason;
+      for (const char *r : reasons)
+         if (name.rfind(std::string("bad-") + r + "-", 0) == 0)
+            reason = r;
+      ASSERT_NE(reason, "") << "no known reason in the name";
+      for (char &c : reason)
+         if (c == '-')
+            c = ' ';
+      std::string prefix = "vorago: " + path + ": ";
+      EXPECT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
+      EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+      /* Only a file cut short may still say what it held. */
+      if (reason != "cut short") {
+         EXPECT_EQ(run.out, "");
+      }
+   }
+   EXPECT_GT(files, 0);
+   game.quit_requested = false;
+}
