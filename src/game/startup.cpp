@@ -51,10 +51,6 @@ static void no_library(void)
  * would be dead, and without the timer no tick would ever come. */
 static bool start_library(void)
 {
-   if (!session_open())
-      return 1;
-   if (session_mode == SESSION_VERIFY)
-      return verify_main();
    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
       no_library();
       return false;
@@ -83,6 +79,10 @@ int game_main(void)
       fprintf(stderr, "vorago: cannot open /dev/null for a closed standard stream\n");
       return 1;
    }
+   if (!session_open())
+      return 1;
+   if (session_mode == SESSION_VERIFY)
+      return verify_main();
    if (!start_library())
       return 1;
    start_sounds();
