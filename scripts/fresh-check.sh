@@ -37,6 +37,8 @@ mirrors=("deb http://deb.debian.org/debian $suite main"
          "deb http://deb.debian.org/debian-security $suite-security main")
 root=
 step_pid=
+step_name=
+step_start=
 times=()
 say() { echo "fresh-check: $*" >&2; }
 
@@ -95,7 +97,10 @@ cleanup() {
   set +e
   trap '' INT TERM
   trap - EXIT
-  [ -z "$step_pid" ] || kill "$step_pid" 2>/dev/null || true
+  if [ -n "$step_pid" ]; then
+    kill "$step_pid" 2>/dev/null
+    record_time "$step_name" "$step_start" "  INTERRUPTED"
+  fi
   if [ -n "$root" ]; then
     end_root_processes
     undo_mounts
@@ -116,19 +121,23 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 # --- Steps ------------------------------------------------------------------
+record_time() {
+  local took=$((SECONDS - $2))
+  times+=("$(printf '%-9s %2dm%02ds%s' "$1" $((took / 60)) $((took % 60)) "$3")")
+}
+
 # step NAME COMMAND...: runs the command in the background, so that a signal
 # reaches the traps at once, and records how long it took.
 step() {
-  local name=$1 start=$SECONDS status=0 took
+  local status=0
+  step_name=$1 step_start=$SECONDS
   shift
-  echo "=== fresh-check: $name"
+  echo "=== fresh-check: $step_name"
   "$@" &
   step_pid=$!
   wait "$step_pid" || status=$?
   step_pid=
-  took=$((SECONDS - start))
-  times+=("$(printf '%-9s %2dm%02ds%s' "$name" $((took / 60)) $((took % 60)) \
-                    "$([ "$status" -eq 0 ] || echo "  FAILED")")")
+  record_time "$step_name" "$step_start" "$([ "$status" -eq 0 ] || echo "  FAILED")"
   [ "$status" -eq 0 ] || exit "$status"
 }
 
