@@ -2,7 +2,7 @@
 # Installs, with apt-get, the Debian packages that the named commands need
 # (scripts/packages.txt) and that are not installed yet.  Without root and
 # without sudo it names them in one line and fails.
-# Usage: scripts/deps.sh COMMAND...   (play, test, package, bench, fresh, title)
+# Usage: scripts/deps.sh COMMAND...   (play, test, package, fuzz, bench, fresh, title)
 set -euo pipefail
 list=$(dirname "$0")/packages.txt
 [ $# -gt 0 ] || { echo "usage: $0 COMMAND...   (see $list)" >&2; exit 2; }

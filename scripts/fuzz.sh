@@ -9,6 +9,7 @@
 # fuzz/crashers named ok-*.wav or bad-<reason>-*.wav by its verdict.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/deps.sh fuzz
 build=build-fuzz
 
 cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
