@@ -163,7 +163,7 @@ clone() {
   local dir=$root$1
   mkdir -p "$dir"
   git -C "$dir" init -q
-  git -c safe.directory='*' -C "$dir" fetch -q "$src" HEAD
+  git -C "$dir" fetch -q "$src" HEAD
   git -C "$dir" checkout -q FETCH_HEAD
 }
 
@@ -202,9 +202,10 @@ same_package() {
 
 # --- The check --------------------------------------------------------------
 cd "$src"
-[ -z "$(git status --porcelain --untracked-files=no)" ] \
-  || say "checking the committed HEAD $(git rev-parse --short HEAD); uncommitted changes are left out"
 step deps scripts/deps.sh fresh
+git() { command git -c safe.directory='*' "$@"; }
+say "checking the committed HEAD: $(git log -1 --format='%h %s')"
+[ -z "$(git status --porcelain --untracked-files=no)" ] || say "uncommitted changes are left out"
 root=$(mktemp -d /var/tmp/vorago-fresh.XXXXXX)
 chmod 755 "$root"
 step root mmdebstrap --variant=apt "$suite" "$root" "${mirrors[@]}"
