@@ -9,7 +9,8 @@ limit=$1; shift
 scratch=$(mktemp -d /tmp/vorago-title.XXXXXX)
 pid=
 trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# The command's stderr is kept in a file, shown at the end.
+fail() { cat "$scratch/err" >&2; echo "FAIL: $*" >&2; exit 1; }
 
 # The title screen: the opening funnel's walls at mid-height and no ship
 # between them.
@@ -20,8 +21,7 @@ title_shown() {
     = "640 480 srgb(255,255,255) srgb(255,255,255) srgb(0,0,0)" ]
 }
 
-# The game's own lines go to the terminal and to a file, to be checked.
-"$@" 2> >(tee "$scratch/err" >&2) &
+"$@" 2>"$scratch/err" &
 pid=$!
 wid=
 for ((i = 0; i < limit; i++)); do
@@ -50,5 +50,6 @@ status=0
 wait "$pid" || status=$?
 pid=
 [ "$status" -eq 0 ] || fail "exit status $status after ESC"
-if grep '^vorago: ' "$scratch/err" >&2; then fail "the game complained"; fi
+grep -q '^vorago: ' "$scratch/err" && fail "the game complained"
+cat "$scratch/err" >&2
 echo "ESC: exit status 0"
