@@ -53,7 +53,10 @@ root_pids() {
 }
 
 end_root_processes() {
-  local sig pids
+  local sig pids p
+  pids=$(root_pids)
+  [ -z "$pids" ] || say "ending what still runs in the root:$(for p in $pids; do
+                       printf ' %s(%s)' "$(cat "/proc/$p/comm" 2>/dev/null)" "$p"; done)"
   for sig in TERM TERM TERM KILL KILL KILL; do
     pids=$(root_pids)
     [ -n "$pids" ] || return 0
