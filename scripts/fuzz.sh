@@ -13,6 +13,7 @@
 # fuzz/recordings/ok-*.vrec or bad-<reason>-*.vrec for a recording.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/deps.sh fuzz
 build=build-fuzz
 
 cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null

@@ -12,7 +12,7 @@ xvfb=(xvfb-run -a -s "-screen 0 1024x768x24")
 
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORAGO_TESTS=ON
 cmake --build build-test -j"$jobs"
-"${xvfb[@]}" ctest --test-dir build-test --output-on-failure
+"${xvfb[@]}" ctest --test-dir build-test --output-on-failure --no-tests=error
 
 # The sound-loading fuzz target replays its inputs under clang's sanitizers.
 scripts/fuzz.sh replay
@@ -26,4 +26,4 @@ cmake --build build-asan -j"$jobs"
 export ASAN_OPTIONS="abort_on_error=0:halt_on_error=1:detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-"${xvfb[@]}" ctest --test-dir build-asan --output-on-failure
+"${xvfb[@]}" ctest --test-dir build-asan --output-on-failure --no-tests=error
