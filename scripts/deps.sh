@@ -30,7 +30,7 @@ mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null; then
-    echo "vorago: Debian packages are missing; as root, run: apt-get install --no-install-recommends ${missing[*]}" >&2
+    echo "vorago: Debian packages are missing; as root, run: apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
     exit 1
   fi
   sudo=(sudo)
