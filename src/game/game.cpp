@@ -9,6 +9,7 @@ void game_reset(void)
    game.high_score = 0;
    game.mode = MODE_TITLE;
    game.quit_requested = false;
+   game.paused = false;
    game.frame_dirty = false;
    game.shaft.drift_right = 0;
    for (int i = 0; i < PARTICLE_COUNT; i++)

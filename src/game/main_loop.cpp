@@ -4,6 +4,8 @@
 #include "game/game.h"
 #include "game/input.h"
 #include "game/main_loop.h"
+#include "game/pause.h"
+#include "platform/requests.h"
 #include "platform/tick_clock.h"
 #include "platform/tick_trace.h"
 #include "render/frame.h"
@@ -15,6 +17,7 @@ void start_descent(void)
 {
    game.descent_ticks = 0;
    game.restart_pending = false;
+   game.paused = false;
    game.score = 0;
    shaft_reset();
    ship_reset();
@@ -69,6 +72,9 @@ bool run_tick(void)
          return false;
    }
 
+   /* P ends the batch; the frame it marks is the paused one. */
+   if (pause_key_pressed() && pause_possible())
+      pause_begin();
    /* With no display left to show frames on, the program ends. */
    if (input_key(KEY_ESC) || !display_is_open()) {
       game.quit_requested = true;
@@ -76,11 +82,31 @@ bool run_tick(void)
    }
    game.frame_dirty = true;
    trace_tick_wants_frame();
-   return true;
+   return !game.paused;
+}
+
+/* Everything that reached the loop from outside since the last turn,
+ * taken in this one place: a stop's lost time is dropped and the clock
+ * restarted, a stop or focus loss in flight pauses it, a quit signal or
+ * the close button ends the program as ESC does.  Returns true then. */
+static bool take_requests(void)
+{
+   int r = requests_take();
+   if (r & REQUEST_CONTINUED)
+      tick_clock_restart();
+   if ((r & (REQUEST_CONTINUED | REQUEST_FOCUS_LOST)) && pause_possible())
+      pause_begin();
+   if (r & (REQUEST_QUIT | REQUEST_CLOSE))
+      game.quit_requested = true;
+   return game.quit_requested;
 }
 
 bool loop_turn(void)
 {
+   if (take_requests())
+      return true;
+   if (game.paused)
+      return paused_turn();
    while (tick_count > 0 && run_tick())
       ;
    /* The frame that finds a restart pending shows nothing, and the descent

@@ -10,6 +10,8 @@
 #include "platform/display.h"
 #include "game/game.h"
 #include "game/main_loop.h"
+#include "platform/requests.h"
+#include "platform/signals.h"
 #include "platform/sound.h"
 #include "game/startup.h"
 #include "platform/tick_clock.h"
@@ -32,6 +34,15 @@ void take_colours(void)
    game.col_blue = makecol(64, 64, 255);
 }
 
+/* A signal ended the game: the library goes now, while nothing else runs,
+ * and a second signal cannot cut its exit short. */
+static int shut_down_for_signal(void)
+{
+   signals_ignore_quit();
+   allegro_exit();
+   return requests_exit_status();
+}
+
 int game_main(void)
 {
    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
@@ -39,6 +50,9 @@ int game_main(void)
               allegro_error[0] ? allegro_error : "no display could be reached (is DISPLAY set?)");
       return 1;
    }
+   /* In place of the library's handlers, which tear it down from inside
+    * the handler: a signal only asks the loop to end. */
+   signals_install();
    install_keyboard();
    install_timer();
    /* Without a sound device the library falls back to silence. */
@@ -50,7 +64,7 @@ int game_main(void)
    tick_count = 0;
    /* Without the clock no tick would ever come, and the loop would wait
     * for good. */
-   if (install_int_ex(tick_handler, BPS_TO_TIMER(TICK_RATE)) != 0) {
+   if (tick_clock_start(tick_handler) != 0) {
       fprintf(stderr, "vorago: cannot start the 100 Hz timer: %s\n", allegro_error);
       free_sounds();
       return 1;
@@ -79,5 +93,6 @@ int game_main(void)
    game.buffer = nullptr;
    free_sounds();
    /* The loop also ends when F or W left no display open. */
-   return display_is_open() ? 0 : 1;
+   int status = display_is_open() ? 0 : 1;
+   return requests_exit_status() ? shut_down_for_signal() : status;
 }

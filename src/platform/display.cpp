@@ -3,6 +3,7 @@
 
 #include "platform/display.h"
 #include "game/game.h"
+#include "platform/window_events.h"
 
 static bool in_fullscreen = false;
 static bool warned = false;     /* a held F or W reports a failure once */
@@ -13,6 +14,7 @@ static bool open_mode(bool fullscreen)
    if (set_gfx_mode(card, 640, 480, 0, 0) != 0)
       return false;
    in_fullscreen = fullscreen;
+   window_events_attach();
    return true;
 }
 

@@ -1,0 +1,55 @@
+/* The pause.  Time that passes while paused is dropped, never caught up:
+ * on resuming, the first frame follows exactly one tick. */
+#include "game/game.h"
+#include "game/input.h"
+#include "game/pause.h"
+#include "platform/sound.h"
+#include "render/frame.h"
+
+static bool pause_key_down = false;
+
+bool pause_possible(void)
+{
+   return game.mode == MODE_FLYING && !game.restart_pending && !game.paused;
+}
+
+bool pause_key_pressed(void)
+{
+   bool was_down = pause_key_down;
+   pause_key_down = input_key(KEY_P) || input_key(KEY_PAUSE);
+   return pause_key_down && !was_down;
+}
+
+void pause_begin(void)
+{
+   game.paused = true;
+   sound_hold_loops(true);
+   tick_count = 0;
+   game.frame_dirty = true;
+}
+
+static void pause_end(void)
+{
+   game.paused = false;
+   tick_count = 0;
+   sound_hold_loops(false);
+}
+
+/* Keys are read once for each tick the clock brings, so that a press is
+ * seen as in flight; the ticks themselves run nothing. */
+bool paused_turn(void)
+{
+   if (tick_count.exchange(0) > 0) {
+      if (input_key(KEY_ESC))
+         game.quit_requested = true;
+      else if (pause_key_pressed())
+         pause_end();
+   }
+   if (game.frame_dirty)
+      draw_frame();
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+   yield_timeslice();
+#pragma GCC diagnostic pop
+   return game.quit_requested;
+}
