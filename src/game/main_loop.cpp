@@ -94,6 +94,8 @@ static bool take_requests(void)
    int r = requests_take();
    if (r & REQUEST_CONTINUED)
       tick_clock_restart();
+   if (r & REQUEST_FOCUS_LOST)
+      pause_keys_resync();
    if ((r & (REQUEST_CONTINUED | REQUEST_FOCUS_LOST)) && pause_possible())
       pause_begin();
    if (r & (REQUEST_QUIT | REQUEST_CLOSE))

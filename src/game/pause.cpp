@@ -6,18 +6,29 @@
 #include "platform/sound.h"
 #include "render/frame.h"
 
-static bool pause_key_down = false;
+static bool p_down = false, pause_down = false;
 
 bool pause_possible(void)
 {
    return game.mode == MODE_FLYING && !game.restart_pending && !game.paused;
 }
 
+/* The library's X driver gets no release of the Pause key: each press
+ * flips key[KEY_PAUSE], so every change of it is a press. */
 bool pause_key_pressed(void)
 {
-   bool was_down = pause_key_down;
-   pause_key_down = input_key(KEY_P) || input_key(KEY_PAUSE);
-   return pause_key_down && !was_down;
+   bool p_was = p_down, pause_was = pause_down;
+   p_down = input_key(KEY_P);
+   pause_down = input_key(KEY_PAUSE);
+   return (p_down && !p_was) || pause_down != pause_was;
+}
+
+/* The library lets go of every key when the focus goes, before it reports
+ * the loss: that is no press. */
+void pause_keys_resync(void)
+{
+   p_down = input_key(KEY_P);
+   pause_down = input_key(KEY_PAUSE);
 }
 
 void pause_begin(void)

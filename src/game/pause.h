@@ -13,6 +13,10 @@ bool pause_possible(void);
  * every mode, so that a key held since before a flight is no press. */
 bool pause_key_pressed(void);
 
+/* Takes the keys' state as it is now, without a press: after the focus
+ * went, which releases every key. */
+void pause_keys_resync(void);
+
 /* Halts the flight: the hum and the jet fall silent, the ticks pending
  * are dropped and one frame is marked to be drawn. */
 void pause_begin(void);

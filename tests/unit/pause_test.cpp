@@ -99,30 +99,49 @@ TEST_F(Pause, PHaltsTheFlightAndShowsTheFrozenFrameOnce)
 }
 
 /* A new press resumes; the ticks pending then are dropped, and the next
- * frame follows exactly one tick, without the caption. */
+ * frame follows exactly one tick, without the caption.  The library's X
+ * driver flips key[KEY_PAUSE] at each press of Pause and never releases
+ * it, so there the second press is the key going up. */
 TEST_F(Pause, ANewPressResumesWithoutABurst)
 {
-   for (int k : {KEY_P, KEY_PAUSE}) {
-      SCOPED_TRACE(k);
+   struct { int k; int pause, between, resume; } cases[] = {
+      { KEY_P, -1, 0, -1 },
+      { KEY_PAUSE, -1, -1, 0 },
+   };
+   for (const auto &c : cases) {
+      SCOPED_TRACE(c.k);
       flying();
-      key[k] = -1;
+      key[c.k] = c.pause;
       turn(1);
       ASSERT_TRUE(game.paused);
-      key[k] = 0;
+      key[c.k] = c.between;
       turn(1);
-      key[k] = -1;
+      ASSERT_TRUE(game.paused);
+      key[c.k] = c.resume;
       mark_screen();
       EXPECT_FALSE(turn(9));
       EXPECT_FALSE(game.paused);
       EXPECT_EQ(tick_count, 0);
       EXPECT_FALSE(frame_shown());
-      key[k] = 0;
       EXPECT_FALSE(turn(1));
       EXPECT_EQ(game.descent_ticks, 5);
       EXPECT_EQ(game.score, 5);
       EXPECT_TRUE(frame_shown());
       EXPECT_EQ(caption_colours().count(game.col_white), 0u);
    }
+}
+
+/* Losing the focus lets go of every key, Pause too: that is no press, and
+ * the flight stays paused. */
+TEST_F(Pause, KeysLetGoWithTheFocusDoNotResume)
+{
+   key[KEY_PAUSE] = -1;
+   turn(1);
+   ASSERT_TRUE(game.paused);
+   key[KEY_PAUSE] = 0;
+   request_raise(REQUEST_FOCUS_LOST);
+   EXPECT_FALSE(turn(1));
+   EXPECT_TRUE(game.paused);
 }
 
 /* While paused ESC ends the program; ENTER, F and W do nothing. */

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The display going away under the game: the X server killed (a server of
+# its own for each run), and the game's window destroyed or its client
+# killed by another client (a window manager's force quit), each on the
+# title, flight and wreck screens.  Every time the game says it lost the
+# display in one line and exits with status 1, leaving no shared memory.
+set -euo pipefail
+build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
+. "$src/tests/e2e/lib/xgame.bash"
+. "$src/tests/e2e/lib/outside.bash"
+ensure_xvfb "$@"
+
+work=$(mktemp -d)
+server=
+trap 'kill -9 ${game_pid:-} $server 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+install_game
+screens=(title flight wreck)
+
+expect_lost() {
+  ended_within 10
+  [ "$game_status" = 1 ] || fail "$1: exit status $game_status: $(cat "$work/stderr")"
+  local lines; lines=$(game_lines)
+  [ "$(printf '%s\n' "$lines" | grep -c .)" = 1 ] \
+    && printf '%s\n' "$lines" | grep -q -E '^vorago: lost the (connection to the display|window on the display)$' \
+    || fail "$1: not one line about the display: $(cat "$work/stderr")"
+  ! grep -q -E 'Shutting down|X Error' "$work/stderr" || fail "$1: $(cat "$work/stderr")"
+  no_segment_left
+}
+
+# An X server of its own on a display number nobody uses; Xvfb names the
+# number on fd 3 once it accepts clients.
+own_server() {
+  local n tries
+  for ((tries = 0; tries < 20; tries++)); do
+    n=$((400 + RANDOM % 3000))
+    [ -e "/tmp/.X$n-lock" ] && continue
+    : >"$work/displayfd"
+    Xvfb ":$n" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/displayfd" 2>/dev/null &
+    server=$!
+    for _ in $(seq 100); do
+      [ -s "$work/displayfd" ] && { export DISPLAY=":$n"; return 0; }
+      kill -0 "$server" 2>/dev/null || break
+      sleep 0.02
+    done
+    kill -9 "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  done
+  fail "no X server of its own"
+}
+
+runs=$(stress_count 50)
+echo "== the X server killed, $runs times"
+shared_display=$DISPLAY
+for ((i = 0; i < runs; i++)); do
+  screen=${screens[i % 3]}
+  own_server
+  launch
+  reach "$screen"
+  random_moment
+  [ $((i % 2)) = 0 ] && sig=KILL || sig=TERM
+  kill -$sig "$server"
+  expect_lost "X server killed ($sig) on the $screen screen"
+  wait "$server" 2>/dev/null || true
+  server=
+done
+export DISPLAY=$shared_display
+
+echo "== the window destroyed or its client killed, $runs times"
+for ((i = 0; i < runs; i++)); do
+  screen=${screens[i % 3]}
+  launch
+  reach "$screen"
+  random_moment
+  [ $((i % 2)) = 0 ] && how=windowclose || how=windowkill
+  xdotool "$how" "$game_window" 2>/dev/null || true
+  expect_lost "$how on the $screen screen"
+done
+echo "PASS"

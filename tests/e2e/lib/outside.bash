@@ -1,0 +1,88 @@
+# Helpers for the tests of what reaches the game from outside (sourced
+# after xgame.bash): many short runs of the real program, each brought to
+# one screen, then hit by a signal, a lost display or a stop.
+
+# The sanitizer build runs the long series at a fifth of their length.
+stress_count() {
+  if grep -q '^VORAGO_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+    echo $(( ($1 + 4) / 5 ))
+  else
+    echo "$1"
+  fi
+}
+
+# A copy of the game and its sounds in $work/game.
+game_dir=
+install_game() {
+  game_dir=$work/game
+  mkdir -p "$game_dir"
+  cp "$build/vorago" "$src"/data/*.wav "$game_dir/"
+}
+
+# launch [ENV=VALUE...]: starts ./vorago in $game_dir (stderr in
+# $work/stderr) and waits until its 640x480 window is up, by which time the
+# game's own signal handlers are in place.  Sets game_pid and game_window.
+launch() {
+  (cd "$game_dir" && exec env "$@" ./vorago) 2>"$work/stderr" &
+  game_pid=$!
+  local i
+  for ((i = 0; i < 400; i++)); do
+    game_window=$(xdotool search --name '^vorago$' 2>/dev/null | head -n 1 || true)
+    if [ -n "$game_window" ] \
+       && xdotool getwindowgeometry "$game_window" 2>/dev/null | grep -q 'Geometry: 640x480'; then
+      sleep 0.1
+      return 0
+    fi
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended at start-up on $DISPLAY: $(cat "$work/stderr")"
+    sleep 0.05
+  done
+  fail "no game window appeared"
+}
+
+key_to_game() { xdotool key --window "$game_window" --delay 100 "$@" 2>/dev/null || true; }
+
+# reach SCREEN: title (as started), flight, wreck (flown into the left
+# wall) or full (the title in full screen).
+reach() {
+  case $1 in
+    title) ;;
+    flight) key_to_game Return; sleep 0.1 ;;
+    wreck)
+      key_to_game Return
+      xdotool keydown --window "$game_window" Left 2>/dev/null || true
+      sleep 0.8
+      xdotool keyup --window "$game_window" Left 2>/dev/null || true ;;
+    full) key_to_game f; sleep 0.3 ;;
+    *) fail "no screen $1" ;;
+  esac
+}
+
+# A moment somewhere in the next 0.4 s.
+random_moment() { sleep "0.$(printf '%03d' $((RANDOM % 400)))"; }
+
+# ended_within SECONDS: waits for the game to end and sets game_status;
+# a game still running then has hung.
+ended_within() {
+  local i
+  for ((i = 0; i < $1 * 20; i++)); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$game_pid" 2>/dev/null; then
+    kill -9 "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null || true
+    fail "the game did not end: $(cat "$work/stderr")"
+  fi
+  game_status=0
+  wait "$game_pid" || game_status=$?
+  check_sanitizers "$work/stderr"
+}
+
+# No System V shared-memory segment created by the game is left.
+no_segment_left() {
+  local left
+  left=$(ipcs -mp | awk -v p="$game_pid" '$3 == p { print $1 }')
+  [ -z "$left" ] || fail "shared memory left behind by the game: $left"
+}
+
+# The lines the game wrote that start with "vorago:".
+game_lines() { grep '^vorago:' "$work/stderr" || true; }
