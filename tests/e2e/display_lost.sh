@@ -17,7 +17,7 @@ install_game
 screens=(title flight wreck)
 
 expect_lost() {
-  ended_within 10
+  wait_exit 10
   [ "$game_status" = 1 ] || fail "$1: exit status $game_status: $(cat "$work/stderr")"
   local lines; lines=$(game_lines)
   [ "$(printf '%s\n' "$lines" | grep -c .)" = 1 ] \

@@ -15,14 +15,6 @@ focus=
 trap 'kill -9 ${game_pid:-} $focus 2>/dev/null || true; rm -rf "$work"' EXIT
 install_game
 
-# snap NAME: a screenshot, its score and whether the paused caption shows.
-snap() {
-  shot "$work/$1.png"
-  convert "$work/$1.png" -type TrueColor "BMP3:$work/$1.bmp"
-  score=$("$build/tests/read_score" "$work/$1.bmp") || fail "no score in $1"
-  convert "$work/$1.png" -crop 200x8+220+28 +repage "$work/$1-caption.png"
-  caption=$(colour_box "$work/$1-caption.png" white)
-}
 expect_paused() {
   snap "$1"
   [ -n "$caption" ] || fail "$1: no paused caption"
@@ -77,6 +69,6 @@ echo "== ESC from a pause"
 key_to_game p
 sleep 0.3
 key_to_game Escape
-ended_within 10
+wait_exit 10
 [ "$game_status" = 0 ] || fail "exit status $game_status after ESC in a pause"
 echo "PASS"

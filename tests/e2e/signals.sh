@@ -18,7 +18,7 @@ screens=(title flight full)
 
 # A clean end: the status asked for, nothing said, nothing left.
 expect_clean_end() {
-  ended_within 10
+  wait_exit 10
   [ "$game_status" = "$2" ] || fail "$1: exit status $game_status, not $2: $(cat "$work/stderr")"
   [ -z "$(game_lines)" ] || fail "$1: $(game_lines)"
   ! grep -q 'Shutting down' "$work/stderr" || fail "$1: the library's own handler ran"

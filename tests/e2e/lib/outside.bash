@@ -60,21 +60,14 @@ reach() {
 # A moment somewhere in the next 0.4 s.
 random_moment() { sleep "0.$(printf '%03d' $((RANDOM % 400)))"; }
 
-# ended_within SECONDS: waits for the game to end and sets game_status;
-# a game still running then has hung.
-ended_within() {
-  local i
-  for ((i = 0; i < $1 * 20; i++)); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$game_pid" 2>/dev/null; then
-    kill -9 "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null || true
-    fail "the game did not end: $(cat "$work/stderr")"
-  fi
-  game_status=0
-  wait "$game_pid" || game_status=$?
-  check_sanitizers "$work/stderr"
+# snap NAME: a screenshot, with the score read off it and the paused
+# caption's white pixels, if any (score and caption set).
+snap() {
+  shot "$work/$1.png"
+  convert "$work/$1.png" -type TrueColor "BMP3:$work/$1.bmp"
+  score=$("$build/tests/read_score" "$work/$1.bmp") || fail "no score in $1"
+  convert "$work/$1.png" -crop 200x8+220+28 +repage "$work/$1-caption.png"
+  caption=$(colour_box "$work/$1-caption.png" white)
 }
 
 # No System V shared-memory segment created by the game is left.
