@@ -45,6 +45,7 @@ static int shut_down_for_signal(void)
 
 int game_main(void)
 {
+   signals_hold();
    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
       fprintf(stderr, "vorago: cannot start the Allegro library: %s\n",
               allegro_error[0] ? allegro_error : "no display could be reached (is DISPLAY set?)");

@@ -2,6 +2,8 @@
  * and one futex wake-up), restarting interrupted system calls. */
 #include <csignal>
 
+#include <pthread.h>
+
 #include "platform/requests.h"
 #include "platform/signals.h"
 
@@ -26,6 +28,20 @@ static void handle(int signal, void (*handler)(int))
    sigaction(signal, &sa, nullptr);
 }
 
+static void quit_signal_mask(sigset_t *set)
+{
+   sigemptyset(set);
+   for (int s : QUIT_SIGNALS)
+      sigaddset(set, s);
+}
+
+void signals_hold(void)
+{
+   sigset_t set;
+   quit_signal_mask(&set);
+   pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 void signals_install(void)
 {
    for (int s : QUIT_SIGNALS)
@@ -33,6 +49,9 @@ void signals_install(void)
    handle(SIGCONT, on_continue);
    /* A closed pipe is no reason to end. */
    signal(SIGPIPE, SIG_IGN);
+   sigset_t set;
+   quit_signal_mask(&set);
+   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 void signals_ignore_quit(void)

@@ -79,3 +79,17 @@ no_segment_left() {
 
 # The lines the game wrote that start with "vorago:".
 game_lines() { grep '^vorago:' "$work/stderr" || true; }
+
+# expect_lost WHAT: the game ended with status 1 and one line saying it
+# lost the display, nothing from Xlib or the library, no shared memory.
+expect_lost() {
+  wait_exit 10
+  [ "$game_status" = 1 ] || fail "$1: exit status $game_status: $(cat "$work/stderr")"
+  local lines; lines=$(game_lines)
+  [ "$(printf '%s\n' "$lines" | grep -c .)" = 1 ] \
+    && printf '%s\n' "$lines" | grep -q -E '^vorago: lost the (connection to the display|window on the display)$' \
+    || fail "$1: not one line about the display: $(cat "$work/stderr")"
+  ! grep -q -E 'Shutting down|X Error' "$work/stderr" || fail "$1: $(cat "$work/stderr")"
+  no_segment_left
+}
+

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# The display going away under the game: the X server killed (a server of
-# its own for each run), and the game's window destroyed or its client
-# killed by another client (a window manager's force quit), each on the
-# title, flight and wreck screens.  Every time the game says it lost the
-# display in one line and exits with status 1, leaving no shared memory.
+# The X server killed under the game (a server of its own for each run),
+# on the title, flight and wreck screens: every time the game says it lost
+# the connection to the display in one line and exits with status 1,
+# leaving no shared memory.
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
@@ -15,17 +14,6 @@ server=
 trap 'kill -9 ${game_pid:-} $server 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 install_game
 screens=(title flight wreck)
-
-expect_lost() {
-  wait_exit 10
-  [ "$game_status" = 1 ] || fail "$1: exit status $game_status: $(cat "$work/stderr")"
-  local lines; lines=$(game_lines)
-  [ "$(printf '%s\n' "$lines" | grep -c .)" = 1 ] \
-    && printf '%s\n' "$lines" | grep -q -E '^vorago: lost the (connection to the display|window on the display)$' \
-    || fail "$1: not one line about the display: $(cat "$work/stderr")"
-  ! grep -q -E 'Shutting down|X Error' "$work/stderr" || fail "$1: $(cat "$work/stderr")"
-  no_segment_left
-}
 
 # An X server of its own on a display number nobody uses; Xvfb names the
 # number on fd 3 once it accepts clients.
@@ -50,7 +38,6 @@ own_server() {
 
 runs=$(stress_count 50)
 echo "== the X server killed, $runs times"
-shared_display=$DISPLAY
 for ((i = 0; i < runs; i++)); do
   screen=${screens[i % 3]}
   own_server
@@ -63,16 +50,5 @@ for ((i = 0; i < runs; i++)); do
   wait "$server" 2>/dev/null || true
   server=
 done
-export DISPLAY=$shared_display
 
-echo "== the window destroyed or its client killed, $runs times"
-for ((i = 0; i < runs; i++)); do
-  screen=${screens[i % 3]}
-  launch
-  reach "$screen"
-  random_moment
-  [ $((i % 2)) = 0 ] && how=windowclose || how=windowkill
-  xdotool "$how" "$game_window" 2>/dev/null || true
-  expect_lost "$how on the $screen screen"
-done
 echo "PASS"
