@@ -22,7 +22,22 @@ install_game() {
 # launch [ENV=VALUE...]: starts ./vorago in $game_dir (stderr in
 # $work/stderr) and waits until its 640x480 window is up, by which time the
 # game's own signal handlers are in place.  Sets game_pid and game_window.
+# On this loaded machine the library now and then fails to reach a display
+# that is there (about one start in a hundred, before the game's own code
+# runs; not what these tests are about): such a start is tried again.
 launch() {
+  local tries
+  for ((tries = 0; tries < 3; tries++)); do
+    start_once "$@" && return 0
+    grep -q '^vorago: cannot start the Allegro library' "$work/stderr" \
+      || fail "the game ended at start-up on $DISPLAY: $(cat "$work/stderr")"
+    wait "$game_pid" 2>/dev/null || true
+    echo "note: the library could not reach $DISPLAY; starting again"
+  done
+  fail "the game ended at start-up on $DISPLAY: $(cat "$work/stderr")"
+}
+
+start_once() {
   (cd "$game_dir" && exec env "$@" ./vorago) 2>"$work/stderr" &
   game_pid=$!
   local i
@@ -33,7 +48,7 @@ launch() {
       sleep 0.1
       return 0
     fi
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended at start-up on $DISPLAY: $(cat "$work/stderr")"
+    kill -0 "$game_pid" 2>/dev/null || return 1
     sleep 0.05
   done
   fail "no game window appeared"
