@@ -28,16 +28,16 @@ launch_shifted() {
 }
 
 # Frames change: the title's "Press ENTER to play" blinks every 0.2 s, so
-# of shots 0.1 s apart some differ.
+# of shots 0.1 s apart some differ (a loaded machine gets a few seconds).
 expect_frames() {
-  local i changes=0
+  local i
   shot "$work/$1-0.png"
-  for i in 1 2 3 4 5; do
+  for ((i = 1; i <= 30; i++)); do
     sleep 0.1
     shot "$work/$1-$i.png"
-    [ "$(diff_pixels "$work/$1-$((i - 1)).png" "$work/$1-$i.png")" = 0 ] || changes=$((changes + 1))
+    [ "$(diff_pixels "$work/$1-$((i - 1)).png" "$work/$1-$i.png")" = 0 ] || return 0
   done
-  [ "$changes" -gt 0 ] || fail "$1: no frame came"
+  fail "$1: no frame came"
 }
 
 expect_esc_ends() {
