@@ -301,7 +301,9 @@ void write_corpus(const std::string &dir, const std::string &title, const std::s
    std::string one_turn = std::string("\x01\x01\x00", 3);
    put("bad-inconsistent-key-never-read", head + block(0, one_turn, std::string("\x00\x05", 2), "") +
                                           end_block(1, 1, 1));
-   put("bad-inconsistent-key-changes-to-its-value", head + block(0, one_turn, std::string("\x03\x3b", 2), "") +
+   /* A title tick reads F, W, ENTER, P and Pause before ESC: ESC is the
+    * sixth read, after five unchanged ones. */
+   put("bad-inconsistent-key-changes-to-its-value", head + block(0, one_turn, std::string("\x05\x3b", 2), "") +
                                                     end_block(1, 1, 1));
    put("bad-inconsistent-end-totals", head + block(0, one_turn, "", "") + end_block(1, 7, 1));
    put("bad-inconsistent-block-out-of-order", head + block(3, one_turn, "", ""));
@@ -313,7 +315,7 @@ void write_corpus(const std::string &dir, const std::string &title, const std::s
    put("bad-inconsistent-section-too-large", head + std::string("B\0\0\0\0\xff\xff\xff\x7f\0\0\0\0\0\0\0\0", 17));
    put("bad-inconsistent-turn-not-whole", head + block(0, std::string("\x01\x81", 2), "", ""));
    /* ESC held from the first tick, but the recording goes on after it. */
-   std::string esc = head + block(0, one_turn, std::string("\x03\xbb", 2), "");
+   std::string esc = head + block(0, one_turn, std::string("\x05\xbb", 2), "");
    put("bad-inconsistent-goes-on-after-the-end", esc + block(1, one_turn, "", "") + end_block(2, 2, 2));
    put("ok-esc-at-the-first-tick", esc + end_block(1, 1, 1));
 }

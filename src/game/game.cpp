@@ -9,6 +9,7 @@ void game_reset(void)
    game.high_score = 0;
    game.mode = MODE_TITLE;
    game.quit_requested = false;
+   game.paused = false;
    game.frame_dirty = false;
    game.f_was_down = false;
    game.w_was_down = false;

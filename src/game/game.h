@@ -61,6 +61,7 @@ typedef struct GAME {
    int high_score;         /* best score of the descents already ended */
    int descent_ticks;      /* ticks since this descent began, any mode */
    bool restart_pending;   /* ENTER accepted: descent ends at the next frame */
+   bool paused;            /* loop state: flight halted, no tick runs (pause.h) */
    bool quit_requested;    /* ESC seen */
    bool frame_dirty;       /* a tick has run since the last frame */
    bool f_was_down;        /* F at the previous tick, in any mode */

@@ -5,7 +5,9 @@
 #include "game/game.h"
 #include "game/input.h"
 #include "game/main_loop.h"
+#include "game/pause.h"
 #include "game/session.h"
+#include "platform/requests.h"
 #include "platform/tick_clock.h"
 #include "platform/tick_trace.h"
 #include "render/frame.h"
@@ -17,6 +19,7 @@ void start_descent(void)
 {
    game.descent_ticks = 0;
    game.restart_pending = false;
+   game.paused = false;
    game.score = 0;
    shaft_reset();
    ship_reset();
@@ -87,6 +90,9 @@ bool run_tick(void)
          return false;
    }
 
+   /* P ends the batch; the frame it marks is the paused one. */
+   if (pause_key_pressed() && pause_possible())
+      pause_begin();
    /* With no display left to show frames on, the program ends. */
    if (input_key(KEY_ESC) || !display_is_open()) {
       game.quit_requested = true;
@@ -94,12 +100,37 @@ bool run_tick(void)
    }
    game.frame_dirty = true;
    trace_tick_wants_frame();
-   return true;
+   return !game.paused;
+}
+
+/* Everything that reached the loop from outside since the last turn,
+ * taken in this one place: a stop's lost time is dropped and the clock
+ * restarted, a stop or focus loss in flight pauses it, a quit signal or
+ * the close button ends the program as ESC does.  Returns true then. */
+static bool take_requests(void)
+{
+   unsigned live = requests_take();
+   /* A replay acts on the recorded requests; the clock it paces itself by
+    * is the live one. */
+   unsigned r = session_requests(live);
+   if (live & REQUEST_CONTINUED)
+      tick_clock_restart();
+   if (r & REQUEST_FOCUS_LOST)
+      pause_keys_resync();
+   if ((r & (REQUEST_CONTINUED | REQUEST_FOCUS_LOST)) && pause_possible())
+      pause_begin();
+   if (r & (REQUEST_QUIT | REQUEST_CLOSE))
+      game.quit_requested = true;
+   return game.quit_requested;
 }
 
 bool loop_turn(void)
 {
    session_turn_begins();
+   if (take_requests())
+      return true;
+   if (game.paused)
+      return paused_turn();
    while (tick_pending() && run_tick())
       ;
    /* The frame that finds a restart pending shows nothing, and the descent

@@ -21,6 +21,7 @@
 #include "game/session.h"
 #include "platform/options.h"
 #include "platform/recording.h"
+#include "platform/requests.h"
 #include "platform/test_log.h"
 #include "platform/tick_clock.h"
 #include "render/frame.h"
@@ -410,7 +411,13 @@ unsigned session_requests(unsigned live)
 {
    if (session_mode == SESSION_RECORD)
       turn_requests = live;
-   return reading() ? (turn_open ? turn_requests : 0) : live;
+   if (!reading())
+      return live;
+   /* A signal or the close button ends a replay where it is, as ESC does. */
+   unsigned ending = live & (REQUEST_QUIT | REQUEST_CLOSE);
+   if (ending)
+      stream_over = true;
+   return (turn_open ? turn_requests : 0) | ending;
 }
 
 bool session_key(int code, bool live)

@@ -47,7 +47,8 @@ void session_wait(void);            /* between turns */
 void session_descent_ends(void);    /* before a descent's score is folded in */
 
 /* The loop's asynchronous requests taken this turn: the live value in play,
- * written with the turn in --record, the recorded one in a replay. */
+ * written with the turn in --record, the recorded one in a replay (where a
+ * live quit signal or close button still ends it). */
 unsigned session_requests(unsigned live);
 
 /* A key read by a tick or a frame, `live` its state on the keyboard; code

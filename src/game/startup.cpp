@@ -12,6 +12,8 @@
 #include "game/game.h"
 #include "game/main_loop.h"
 #include "game/session.h"
+#include "platform/requests.h"
+#include "platform/signals.h"
 #include "platform/sound.h"
 #include "game/startup.h"
 #include "platform/std_streams.h"
@@ -35,6 +37,15 @@ void take_colours(void)
    game.col_blue = makecol(64, 64, 255);
 }
 
+/* A signal ended the game: the library goes now, while nothing else runs,
+ * and a second signal cannot cut its exit short. */
+static int shut_down_for_signal(void)
+{
+   signals_ignore_quit();
+   allegro_exit();
+   return requests_exit_status();
+}
+
 /* The X system driver is the only one: it fails without a display. */
 static void no_library(void)
 {
@@ -51,10 +62,14 @@ static void no_library(void)
  * would be dead, and without the timer no tick would ever come. */
 static bool start_library(void)
 {
+   signals_hold();
    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
       no_library();
       return false;
    }
+   /* In place of the library's handlers, which tear it down from inside
+    * the handler: a signal only asks the loop to end. */
+   signals_install();
    if (install_keyboard() != 0) {
       fprintf(stderr, "vorago: cannot read the keyboard: %s\n", allegro_error);
       return false;
@@ -92,7 +107,7 @@ int game_main(void)
    tick_count = 0;
    /* Without the clock no tick would ever come, and the loop would wait
     * for good. */
-   if (install_int_ex(tick_handler, BPS_TO_TIMER(TICK_RATE)) != 0) {
+   if (tick_clock_start(tick_handler) != 0) {
       fprintf(stderr, "vorago: cannot start the 100 Hz timer: %s\n", allegro_error);
       free_sounds();
       return 1;
@@ -122,5 +137,7 @@ int game_main(void)
    free_sounds();
    /* The loop also ends when F or W left no display open. */
    int status = display_is_open() ? 0 : 1;
-   return session_close() ? status : 1;
+   if (!session_close())
+      status = 1;
+   return requests_exit_status() ? shut_down_for_signal() : status;
 }

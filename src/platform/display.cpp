@@ -4,6 +4,7 @@
 #include "platform/display.h"
 #include "game/game.h"
 #include "platform/test_log.h"
+#include "platform/window_events.h"
 
 static bool in_fullscreen = false;
 static bool headless = false;   /* --verify: no display, none needed */
@@ -14,6 +15,7 @@ static bool open_mode(bool fullscreen)
    if (set_gfx_mode(card, 640, 480, 0, 0) != 0)
       return false;
    in_fullscreen = fullscreen;
+   window_events_attach();
    return true;
 }
 

@@ -47,6 +47,29 @@ SAMPLE *sound_load(const char *name)
    return s;
 }
 
+/* The level each loop was last set to, so that a pause can silence the
+ * loops and put them back as they were. */
+typedef struct LOOP_LEVEL {
+   int vol, pan, freq;
+} LOOP_LEVEL;
+
+static LOOP_LEVEL hum_level, jet_level;
+
+static void remember_level(SAMPLE *s, int vol, int pan, int freq)
+{
+   LOOP_LEVEL *l = s == game.snd_hum ? &hum_level : s == game.snd_jet ? &jet_level : nullptr;
+   if (l)
+      *l = LOOP_LEVEL{vol, pan, freq};
+}
+
+void sound_hold_loops(bool hold)
+{
+   if (game.snd_hum)
+      adjust_sample(game.snd_hum, hold ? 0 : hum_level.vol, hum_level.pan, hum_level.freq, 1);
+   if (game.snd_jet)
+      adjust_sample(game.snd_jet, hold ? 0 : jet_level.vol, jet_level.pan, jet_level.freq, 1);
+}
+
 void start_sounds(void)
 {
    game.snd_hum = sound_load("hum.wav");
@@ -68,13 +91,17 @@ void free_sounds(void)
 void sound_play(SAMPLE *s, int vol, int pan, int freq, int loop)
 {
    test_log_sound("play", s, vol, pan, freq, loop);
-   if (s)
+   if (s) {
       play_sample(s, vol, pan, freq, loop);
+      remember_level(s, vol, pan, freq);
+   }
 }
 
 void sound_adjust(SAMPLE *s, int vol, int pan, int freq, int loop)
 {
    test_log_sound("adjust", s, vol, pan, freq, loop);
-   if (s)
+   if (s) {
       adjust_sample(s, vol, pan, freq, loop);
+      remember_level(s, vol, pan, freq);
+   }
 }

@@ -18,4 +18,8 @@ SAMPLE *sound_load(const char *name);
 void sound_play(SAMPLE *s, int vol, int pan, int freq, int loop);
 void sound_adjust(SAMPLE *s, int vol, int pan, int freq, int loop);
 
+/* Silences the hum and jet loops, or puts them back at the level, pan and
+ * pitch they were last given. */
+void sound_hold_loops(bool hold);
+
 #endif

@@ -1,9 +1,40 @@
-/* The wait for the next tick: a futex on tick_count itself.  The kernel
- * compares the counter with the value seen before sleeping, so a tick added
- * in between is never slept through. */
+/* The wait for the next tick: a futex on a wake-up sequence word that
+ * both the timer callback and every request bump.  The word is read before
+ * the loop's conditions are checked, and the kernel compares it again
+ * before sleeping, so neither a tick nor a request raised in between is
+ * ever slept through.  The wait has a timeout so that a clock that stopped
+ * ticking is noticed. */
+#include <atomic>
+#include <ctime>
+
 #include "game/game.h"
+#include "platform/requests.h"
 #include "platform/tick_clock.h"
 #include "platform/tick_trace.h"
+
+static void (*clock_handler)(void) = nullptr;
+static std::atomic<int> wake_sequence(0);
+static std::atomic<long> callbacks(0);
+
+int tick_clock_start(void (*handler)(void))
+{
+   clock_handler = handler;
+   return install_int_ex(handler, BPS_TO_TIMER(TICK_RATE));
+}
+
+/* A new timer thread measures from its own start; the old one is joined
+ * first, so no late burst of its can follow. */
+bool tick_clock_restart(void)
+{
+   tick_count = 0;
+   if (!clock_handler)
+      return false;
+   remove_timer();
+   tick_count = 0;
+   if (install_timer() != 0)
+      return false;
+   return install_int_ex(clock_handler, BPS_TO_TIMER(TICK_RATE)) == 0;
+}
 
 #if defined(__linux__)
 
@@ -13,39 +44,86 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-/* The futex works on the counter's own int. */
-static_assert(std::atomic<int>::is_always_lock_free, "tick_count must be a plain int");
-static_assert(sizeof(std::atomic<int>) == sizeof(int), "tick_count must be a plain int");
+static_assert(std::atomic<int>::is_always_lock_free, "the wake-up word must be a plain int");
+static_assert(sizeof(std::atomic<int>) == sizeof(int), "the wake-up word must be a plain int");
 
-static int *counter_word(void)
+/* How long one sleep lasts at most, and how long the clock may stay
+ * silent before it counts as stopped: far beyond the stretched periods
+ * of a loaded machine (tens of milliseconds), so no tick is ever lost to
+ * a restart of a clock that was only late. */
+static const long WAIT_SLICE_NS = 40L * 1000 * 1000;
+static const long STALL_NS = 500L * 1000 * 1000;
+
+static int *wake_word(void)
 {
-   return reinterpret_cast<int *>(&tick_count);
+   return reinterpret_cast<int *>(&wake_sequence);
+}
+
+void tick_interrupt(void)
+{
+   wake_sequence++;
+   syscall(SYS_futex, wake_word(), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
 void tick_wake(void)
 {
-   syscall(SYS_futex, counter_word(), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+   callbacks++;
+   tick_interrupt();
+}
+
+static long long now_ns(void)
+{
+   timespec t;
+   clock_gettime(CLOCK_MONOTONIC, &t);
+   return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+/* Restarts the clock once it has been silent for STALL_NS. */
+static void watch_clock(void)
+{
+   static long seen = -1;
+   static long long since = 0;
+   long c = callbacks;
+   long long now = now_ns();
+   if (c != seen) {
+      seen = c;
+      since = now;
+   }
+   else if (now - since > STALL_NS && tick_clock_restart())
+      since = now;
+}
+
+/* Sleeps until at least n ticks, or a request, are pending. */
+static void wait_for(int n)
+{
+   timespec slice = {0, WAIT_SLICE_NS};
+   for (;;) {
+      int seen = wake_sequence;
+      if (tick_count >= n || requests_pending())
+         return;
+      watch_clock();
+      /* A signal, a spurious wake-up or the timeout just looks again. */
+      syscall(SYS_futex, wake_word(), FUTEX_WAIT_PRIVATE, seen, &slice, nullptr, 0);
+   }
 }
 
 void tick_wait(void)
 {
    if (trace_yield_only())
       return;
-   /* A signal or a spurious wake-up just looks again. */
-   for (int seen = tick_count; seen <= 0; seen = tick_count)
-      syscall(SYS_futex, counter_word(), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+   wait_for(1);
 }
 
 void tick_wait_for(int n)
 {
-   for (int seen = tick_count; seen < n; seen = tick_count)
-      syscall(SYS_futex, counter_word(), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+   wait_for(n);
 }
 
 #else
 
 /* Elsewhere the loop waits by yielding alone. */
-void tick_wake(void) {}
+void tick_interrupt(void) {}
+void tick_wake(void) { callbacks++; }
 void tick_wait(void) {}
 void tick_wait_for(int) {}
 

@@ -1,18 +1,36 @@
-/* Waiting for the tick clock.  The timer callback wakes the main thread, so
- * that between turns the loop sleeps until a tick is pending instead of
- * spinning through the library's yield, which returns after a microsecond. */
+/* The tick clock: the library's 100 Hz timer, the main thread's wait for
+ * its next tick, and a watchdog that restarts it when it stops ticking.
+ * The timer callback wakes the main thread, so that between turns the
+ * loop sleeps until a tick is pending instead of spinning through the
+ * library's yield, which returns after a microsecond. */
 #ifndef VORAGO_TICK_CLOCK_H
 #define VORAGO_TICK_CLOCK_H
+
+/* Starts the library's timer calling `handler` TICK_RATE times a second
+ * (install_int_ex); the library's result, 0 on success. */
+int tick_clock_start(void (*handler)(void));
+
+/* Stops the timer's thread and starts a fresh one, so that time it could
+ * not count (a stop of the process, a wrapped interval) is neither caught
+ * up nor waited out; the ticks still pending are dropped.  False when the
+ * clock was not started here or the library refused. */
+bool tick_clock_restart(void);
 
 /* Timer thread, right after it added a tick: wakes a waiting main thread.
  * Lock-free; one system call. */
 void tick_wake(void);
 
-/* Main thread, between turns: returns at once when a tick is pending,
- * otherwise sleeps until the timer adds one.  Never waits a fixed time. */
+/* Any thread or signal handler: wakes a waiting main thread without a
+ * tick, because a request was raised.  Async-signal-safe. */
+void tick_interrupt(void);
+
+/* Main thread, between turns: returns at once when a tick or a request is
+ * pending, otherwise sleeps until one is.  While it sleeps it looks every
+ * few tens of milliseconds whether the clock still ticks, and restarts a
+ * clock that has been silent for far longer than a tick. */
 void tick_wait(void);
 
-/* Main thread, replaying: sleeps until at least n ticks are pending. */
+/* Main thread, replaying: the same, until at least n ticks are pending. */
 void tick_wait_for(int n);
 
 #endif

@@ -40,6 +40,8 @@ bool compose_frame(void)
       draw_captions();
    }
    draw_scores();
+   if (game.paused)
+      draw_pause_caption();
    return false;
 }
 
@@ -128,4 +130,11 @@ void draw_scores(void)
 {
    textprintf_centre_ex(game.buffer, font, W() / 2, 16, game.col_white, 0, "%d", game.score);
    textprintf_centre_ex(game.buffer, font, 48, 16, game.col_blue, 0, "%d", game.high_score);
+}
+
+/* Just under the score and above the highest the ship's tail reaches
+ * (y = 38), so it never hides the ship. */
+void draw_pause_caption(void)
+{
+   caption(W() / 2, PAUSE_CAPTION_Y, game.col_white, "PAUSED - press P to go on");
 }

@@ -18,5 +18,8 @@ void draw_ship(void);
 void draw_particles(void);
 void draw_captions(void);
 void draw_scores(void);
+/* Over a paused flight: the top of its text line. */
+#define PAUSE_CAPTION_Y 28
+void draw_pause_caption(void);
 
 #endif

@@ -17,6 +17,7 @@
 #include "game/main_loop.h"
 #include "game/session.h"
 #include "platform/recording.h"
+#include "platform/requests.h"
 #include "platform/test_log.h"
 #include "support.h"
 
@@ -190,7 +191,8 @@ TEST(RecordedKeys, EveryReadComesBackAsItWasRead)
    for (size_t t = 0; t < turns.size(); t++) {
       SCOPED_TRACE(t);
       session_turn_begins();
-      ASSERT_EQ(session_requests(99), requests(t));
+      /* Live requests other than a quit or close are not the replay's. */
+      ASSERT_EQ(session_requests(REQUEST_FOCUS_LOST | REQUEST_CONTINUED), requests(t));
       for (int i = 0; i < ticks[t]; i++)
          ASSERT_TRUE(tick_pending());
       ASSERT_FALSE(tick_pending());

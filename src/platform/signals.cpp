@@ -1,0 +1,61 @@
+/* Signal handlers that only raise requests (async-signal-safe: atomics
+ * and one futex wake-up), restarting interrupted system calls. */
+#include <csignal>
+
+#include <pthread.h>
+
+#include "platform/requests.h"
+#include "platform/signals.h"
+
+static const int QUIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+static void on_quit(int signal)
+{
+   request_quit(signal);
+}
+
+static void on_continue(int)
+{
+   request_raise(REQUEST_CONTINUED);
+}
+
+static void handle(int signal, void (*handler)(int))
+{
+   struct sigaction sa = {};
+   sa.sa_handler = handler;
+   sigemptyset(&sa.sa_mask);
+   sa.sa_flags = SA_RESTART;
+   sigaction(signal, &sa, nullptr);
+}
+
+static void quit_signal_mask(sigset_t *set)
+{
+   sigemptyset(set);
+   for (int s : QUIT_SIGNALS)
+      sigaddset(set, s);
+}
+
+void signals_hold(void)
+{
+   sigset_t set;
+   quit_signal_mask(&set);
+   pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void signals_install(void)
+{
+   for (int s : QUIT_SIGNALS)
+      handle(s, on_quit);
+   handle(SIGCONT, on_continue);
+   /* A closed pipe is no reason to end. */
+   signal(SIGPIPE, SIG_IGN);
+   sigset_t set;
+   quit_signal_mask(&set);
+   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void signals_ignore_quit(void)
+{
+   for (int s : QUIT_SIGNALS)
+      handle(s, SIG_IGN);
+}

@@ -1,0 +1,21 @@
+/* The game's own handlers for the signals that end a program or continue
+ * a stopped one.  They replace the library's, which tear the library down
+ * inside the handler (or abort when its X lock is held): here a signal
+ * only raises a request, and the main loop ends the game cleanly. */
+#ifndef VORAGO_SIGNALS_H
+#define VORAGO_SIGNALS_H
+
+/* Before install_allegro: holds the ending signals back while the library
+ * starts, which its own handlers would tear down (or abort) half-way; the
+ * threads it starts keep them blocked, so they come to the main thread. */
+void signals_hold(void);
+
+/* After install_allegro: SIGINT, SIGTERM, SIGHUP and SIGQUIT ask the
+ * program to end with 128 + N; SIGCONT reports a continue after a stop;
+ * SIGPIPE is ignored.  Signals held back are delivered now. */
+void signals_install(void);
+
+/* During shutdown: a further ending signal changes nothing. */
+void signals_ignore_quit(void);
+
+#endif

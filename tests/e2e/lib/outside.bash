@@ -1,0 +1,114 @@
+# Helpers for the tests of what reaches the game from outside (sourced
+# after xgame.bash): many short runs of the real program, each brought to
+# one screen, then hit by a signal, a lost display or a stop.
+
+# The sanitizer build runs the long series at a fifth of their length,
+# without the leak check at exit: it finds only the sound library's
+# leaks (tests/e2e/game.sh looks at those) and, symbolizing hundreds of
+# them, can take longer than a run.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+stress_count() {
+  if grep -q '^VORAGO_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+    echo $(( ($1 + 4) / 5 ))
+  else
+    echo "$1"
+  fi
+}
+
+# A copy of the game and its sounds in $work/game.
+game_dir=
+install_game() {
+  game_dir=$work/game
+  mkdir -p "$game_dir"
+  cp "$build/vorago" "$src"/data/*.wav "$game_dir/"
+}
+
+# launch [ENV=VALUE...]: starts ./vorago in $game_dir (stderr in
+# $work/stderr) and waits until its 640x480 window is up, by which time the
+# game's own signal handlers are in place.  Sets game_pid and game_window.
+# On this loaded machine the library now and then fails to reach a display
+# that is there (about one start in a hundred, before the game's own code
+# runs; not what these tests are about): such a start is tried again.
+launch() {
+  local tries
+  for ((tries = 0; tries < 3; tries++)); do
+    start_once "$@" && return 0
+    grep -q '^vorago: cannot start the Allegro library' "$work/stderr" \
+      || fail "the game ended at start-up on $DISPLAY: $(cat "$work/stderr")"
+    wait "$game_pid" 2>/dev/null || true
+    echo "note: the library could not reach $DISPLAY; starting again"
+  done
+  fail "the game ended at start-up on $DISPLAY: $(cat "$work/stderr")"
+}
+
+start_once() {
+  (cd "$game_dir" && exec env "$@" ./vorago) 2>"$work/stderr" &
+  game_pid=$!
+  local i
+  for ((i = 0; i < 400; i++)); do
+    game_window=$(xdotool search --name '^vorago$' 2>/dev/null | head -n 1 || true)
+    if [ -n "$game_window" ] \
+       && xdotool getwindowgeometry "$game_window" 2>/dev/null | grep -q 'Geometry: 640x480'; then
+      sleep 0.1
+      return 0
+    fi
+    kill -0 "$game_pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  fail "no game window appeared"
+}
+
+key_to_game() { xdotool key --window "$game_window" --delay 100 "$@" 2>/dev/null || true; }
+
+# reach SCREEN: title (as started), flight, wreck (flown into the left
+# wall) or full (the title in full screen).
+reach() {
+  case $1 in
+    title) ;;
+    flight) key_to_game Return; sleep 0.1 ;;
+    wreck)
+      key_to_game Return
+      xdotool keydown --window "$game_window" Left 2>/dev/null || true
+      sleep 0.8
+      xdotool keyup --window "$game_window" Left 2>/dev/null || true ;;
+    full) key_to_game f; sleep 0.3 ;;
+    *) fail "no screen $1" ;;
+  esac
+}
+
+# A moment somewhere in the next 0.4 s.
+random_moment() { sleep "0.$(printf '%03d' $((RANDOM % 400)))"; }
+
+# snap NAME: a screenshot, with the score read off it and the paused
+# caption's white pixels, if any (score and caption set).
+snap() {
+  shot "$work/$1.png"
+  convert "$work/$1.png" -type TrueColor "BMP3:$work/$1.bmp"
+  score=$("$build/tests/read_score" "$work/$1.bmp") || fail "no score in $1"
+  convert "$work/$1.png" -crop 200x8+220+28 +repage "$work/$1-caption.png"
+  caption=$(colour_box "$work/$1-caption.png" white)
+}
+
+# No System V shared-memory segment created by the game is left.
+no_segment_left() {
+  local left
+  left=$(ipcs -mp | awk -v p="$game_pid" '$3 == p { print $1 }')
+  [ -z "$left" ] || fail "shared memory left behind by the game: $left"
+}
+
+# The lines the game wrote that start with "vorago:".
+game_lines() { grep '^vorago:' "$work/stderr" || true; }
+
+# expect_lost WHAT: the game ended with status 1 and one line saying it
+# lost the display, nothing from Xlib or the library, no shared memory.
+expect_lost() {
+  wait_exit 10
+  [ "$game_status" = 1 ] || fail "$1: exit status $game_status: $(cat "$work/stderr")"
+  local lines; lines=$(game_lines)
+  [ "$(printf '%s\n' "$lines" | grep -c .)" = 1 ] \
+    && printf '%s\n' "$lines" | grep -q -E '^vorago: lost the (connection to the display|window on the display)$' \
+    || fail "$1: not one line about the display: $(cat "$work/stderr")"
+  ! grep -q -E 'Shutting down|X Error' "$work/stderr" || fail "$1: $(cat "$work/stderr")"
+  no_segment_left
+}
+

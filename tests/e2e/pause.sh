@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The pause in the real game: P in flight freezes the picture with its
+# caption and the score stays; P again goes on from the same score, the
+# paused time not caught up; Pause does the same; the focus moving to
+# another window pauses the flight, and only P goes on, not the focus
+# coming back.  ESC still ends the game from a pause.
+set -euo pipefail
+build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
+. "$src/tests/e2e/lib/xgame.bash"
+. "$src/tests/e2e/lib/outside.bash"
+ensure_xvfb "$@"
+
+work=$(mktemp -d)
+focus=
+trap 'kill -9 ${game_pid:-} $focus 2>/dev/null || true; rm -rf "$work"' EXIT
+install_game
+
+expect_paused() {
+  snap "$1"
+  [ -n "$caption" ] || fail "$1: no paused caption"
+  local frozen=$score
+  sleep 1
+  snap "$1-later"
+  [ "$(diff_pixels "$work/$1.png" "$work/$1-later.png")" = 0 ] || fail "$1: the picture moved while paused"
+  [ "$score" = "$frozen" ] || fail "$1: the score went from $frozen to $score while paused"
+}
+# expect_going_on FROM: the game runs again, the score grown from FROM by
+# less than the 3 s spent paused would have added.
+expect_going_on() {
+  sleep 0.5
+  snap "$2"
+  [ -z "$caption" ] || fail "$2: the paused caption is still shown"
+  [ "$score" -gt "$1" ] && [ "$score" -lt $(($1 + 300)) ] \
+    || fail "$2: the score went from $1 to $score"
+  [ -n "$(colour_box "$work/$2.png" '#FF00FF')" ] || fail "$2: no ship"
+}
+
+launch
+reach flight
+sleep 0.3
+for k in p Pause; do
+  echo "== $k pauses and goes on"
+  key_to_game "$k"
+  expect_paused "paused-$k"
+  before=$score
+  sleep 2
+  key_to_game "$k"
+  expect_going_on "$before" "going-on-$k"
+  echo "score $before, paused, then $score"
+done
+
+echo "== the focus moving away pauses"
+"$build/tests/window_manager" focus-away >"$work/focus.out" &
+focus=$!
+for _ in $(seq 100); do grep -q focused "$work/focus.out" && break; sleep 0.05; done
+grep -q focused "$work/focus.out" || fail "could not move the focus"
+sleep 0.3
+expect_paused focus-lost
+before=$score
+xdotool windowfocus --sync "$game_window" 2>/dev/null || true
+sleep 0.3
+expect_paused focus-back
+[ "$score" = "$before" ] || fail "the focus coming back went on"
+kill "$focus"; wait "$focus" 2>/dev/null || true; focus=
+key_to_game p
+expect_going_on "$before" focus-going-on
+
+echo "== ESC from a pause"
+key_to_game p
+sleep 0.3
+key_to_game Escape
+wait_exit 10
+[ "$game_status" = 0 ] || fail "exit status $game_status after ESC in a pause"
+echo "PASS"

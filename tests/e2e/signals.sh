@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Signals and the close button end the game as ESC does.  SIGINT, SIGTERM,
+# SIGHUP and SIGQUIT, each sent at a random moment of the title screen, of
+# a flight and of the full-screen title (sometimes twice in a row), end it
+# cleanly with status 128 + N, no message from the library and no shared
+# memory left; SIGPIPE ends nothing; the window's close button ends it with
+# status 0 on every screen.
+set -euo pipefail
+build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
+. "$src/tests/e2e/lib/xgame.bash"
+. "$src/tests/e2e/lib/outside.bash"
+ensure_xvfb "$@"
+
+work=$(mktemp -d)
+trap 'kill -9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+install_game
+screens=(title flight full)
+
+# A clean end: the status asked for, nothing said, nothing left.
+expect_clean_end() {
+  wait_exit 10
+  [ "$game_status" = "$2" ] || fail "$1: exit status $game_status, not $2: $(cat "$work/stderr")"
+  [ -z "$(game_lines)" ] || fail "$1: $(game_lines)"
+  ! grep -q 'Shutting down' "$work/stderr" || fail "$1: the library's own handler ran"
+  no_segment_left
+}
+
+runs=$(stress_count 30)
+for sig in INT TERM HUP QUIT; do
+  n=$(kill -l "$sig")
+  echo "== SIG$sig, $runs times"
+  for ((i = 0; i < runs; i++)); do
+    screen=${screens[i % 3]}
+    launch
+    reach "$screen"
+    random_moment
+    kill -"$sig" "$game_pid"
+    # Every fourth time a second one follows, while the game shuts down.
+    [ $((i % 4)) = 3 ] && kill -"$sig" "$game_pid" 2>/dev/null || true
+    expect_clean_end "SIG$sig on the $screen screen" $((128 + n))
+  done
+done
+
+echo "== SIGPIPE"
+for screen in "${screens[@]}"; do
+  launch
+  reach "$screen"
+  kill -PIPE "$game_pid"
+  sleep 0.3
+  kill -0 "$game_pid" 2>/dev/null || fail "SIGPIPE ended the game on the $screen screen"
+  xdotool key --window "$(current_window)" --delay 100 Escape 2>/dev/null || true
+  expect_clean_end "ESC after SIGPIPE on the $screen screen" 0
+done
+
+echo "== the close button"
+for screen in title flight wreck full; do
+  launch
+  reach "$screen"
+  random_moment
+  "$build/tests/window_manager" close "$(current_window)"
+  expect_clean_end "close button on the $screen screen" 0
+done
+echo "PASS"
