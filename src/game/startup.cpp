@@ -14,6 +14,7 @@
 #include "game/startup.h"
 #include "platform/tick_clock.h"
 #include "platform/tick_trace.h"
+#include "platform/window_identity.h"
 
 void tick_handler(void)
 {
@@ -34,11 +35,13 @@ void take_colours(void)
 
 int game_main(void)
 {
+   window_identity_prepare();
    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
       fprintf(stderr, "vorago: cannot start the Allegro library: %s\n",
               allegro_error[0] ? allegro_error : "no display could be reached (is DISPLAY set?)");
       return 1;
    }
+   window_identity_title();
    install_keyboard();
    install_timer();
    /* Without a sound device the library falls back to silence. */

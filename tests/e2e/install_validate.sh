@@ -44,7 +44,9 @@ $(diff <(echo "$want") <(echo "$got") || true)"
 desktop="$root/share/applications/vorago.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 # The prefix holds a space, so the path is quoted as the format requires.
-grep -qxF "Exec=\"$prefix/games/vorago\"" "$desktop" || fail "Exec: $(grep ^Exec= "$desktop")"
+grep -qxF "Exec=\"$prefix/games/vorago\" --scale auto" "$desktop" || fail "Exec: $(grep ^Exec= "$desktop")"
+# The class the game's window carries, so the desktop ties the window to the entry.
+grep -qx 'StartupWMClass=Vorago' "$desktop" || fail "StartupWMClass"
 grep -qx 'Categories=Game;ArcadeGame;' "$desktop" || fail "Categories"
 grep -qx 'Icon=vorago' "$desktop" || fail "Icon"
 
@@ -77,7 +79,7 @@ done
    || fail "the scalable icon does not render at 128x128"
 mkdir "$scratch/icons"
 "$build/tools/make_icons" "$scratch/icons" || fail "make_icons"
-for f in vorago-32.png vorago-48.png vorago-64.png vorago-128.png vorago.svg; do
+for f in vorago-32.png vorago-48.png vorago-64.png vorago-128.png vorago.svg vorago.xpm; do
    cmp -s "$scratch/icons/$f" "$src/packaging/icons/$f" \
       || fail "packaging/icons/$f is not what make_icons draws (cmake --build <dir> --target icons)"
 done
