@@ -1,9 +1,9 @@
 /* The picture is enlarged into a memory bitmap of its shown size and
- * copied with one blit, which the library sends to the X server whole, as
- * it does the 640x480 frame.  stretch_blit to the screen gives the same
- * pixels at about the same cost, but reaches the server row by row, so
- * the server can show a frame with the top of one tick and the bottom of
- * the next, even inside one N x N block. */
+ * copied with one blit, which the library sends to the X server as one
+ * update, as it does the 640x480 frame.  stretch_blit straight to the
+ * screen gives the same pixels for about twice the processor time, and
+ * the library sends it in pieces (several flushes a frame): a screenshot
+ * in flight caught N x N blocks split between two frames. */
 #include <cstdlib>
 
 #include "game/game.h"

@@ -85,12 +85,19 @@ for f in vorago-32.png vorago-48.png vorago-64.png vorago-128.png vorago.svg vor
 done
 
 # --- Launcher: started through a link, from a folder and with arguments
-# holding spaces.  Without a display the program itself says so and exits
-# 1, and the launcher passes that on. --------------------------------------
+# holding spaces, which reach the program as they were given (it names
+# the first as unknown, exit status 2).  Without a display the program
+# itself says so and exits 1, and the launcher passes that on. ------------
 mkdir -p "$scratch/my bin" "$scratch/work dir"
 ln -s "$root/games/vorago" "$scratch/my bin/vorago"
 status=0
 (cd "$scratch/work dir" && env -u DISPLAY "$scratch/my bin/vorago" "a b" "" '$HOME' \
+   >"$scratch/out" 2>"$scratch/err") || status=$?
+[ "$status" -eq 2 ] || fail "arguments with spaces: exit status $status, not 2"
+[ "$(head -n 1 "$scratch/err")" = "vorago: unknown argument 'a b'" ] \
+   || fail "arguments with spaces: $(head -n 1 "$scratch/err")"
+status=0
+(cd "$scratch/work dir" && env -u DISPLAY "$scratch/my bin/vorago" --scale auto \
    >"$scratch/out" 2>"$scratch/err") || status=$?
 [ "$status" -eq 1 ] || fail "no display: exit status $status, not 1"
 lines=$(grep -c '^vorago: ' "$scratch/err" || true)
