@@ -24,11 +24,9 @@ cp "$build/vorago" "$src"/data/*.wav "$work/game/"
 
 # play ARGS...: starts the game with ARGS in its folder.
 play() { start_game "$work/game" ./vorago "$@"; }
-# The sanitizer build's leak check at exit can take many seconds on a busy
-# machine: a minute tells a hang.
 quit() {
   press Escape
-  wait_exit 60
+  wait_exit 10
   [ "$game_status" = 0 ] || fail "exit status $game_status: $(cat "$work/stderr")"
 }
 geometry() { xwininfo -id "$(current_window)" | sed -n 's/^ *-geometry //p'; }
