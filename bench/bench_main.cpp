@@ -23,7 +23,7 @@ namespace {
  * nanoseconds: the mean when there are repetitions. */
 class KeepingReporter : public benchmark::ConsoleReporter {
 public:
-   std::map<std::string, double> ns;
+   std::map<std::string, double> ns, real_ns;
    KeepingReporter()
       : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
    void ReportRuns(const std::vector<Run> &runs) override
@@ -34,6 +34,8 @@ public:
          if (r.error_occurred || (r.run_type == Run::RT_Aggregate && !mean))
             continue;
          ns[r.run_name.str()] = r.GetAdjustedCPUTime()
+            * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+         real_ns[r.run_name.str()] = r.GetAdjustedRealTime()
             * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
       }
    }
@@ -66,6 +68,23 @@ void print_ratio(const KeepingReporter &r, const char *name, const char *floor)
              name, a->second / 1000, a->second / b->second, b->second / 1000);
 }
 
+/* Showing a frame at each scale, in real time, beside memcpy of the
+ * bytes the display receives at that size. */
+void print_scaled(const KeepingReporter &r)
+{
+   for (int n = 1; n <= 3; n++) {
+      std::string at = std::to_string(n);
+      auto show = r.real_ns.find("show_scaled/" + at + "/real_time");
+      auto m8 = r.real_ns.find("memcpy_8bit/N:" + at + "/1");
+      auto m32 = r.real_ns.find("memcpy_32bit/N:" + at + "/4");
+      if (show == r.real_ns.end() || m8 == r.real_ns.end() || m32 == r.real_ns.end())
+         continue;
+      printf("show_scaled/%d %8.0f us; memcpy of %7d bytes %6.0f us, of %8d bytes %6.0f us\n",
+             n, show->second / 1000, 307200 * n * n, m8->second / 1000,
+             4 * 307200 * n * n, m32->second / 1000);
+   }
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -78,6 +97,7 @@ int main(int argc, char **argv)
    printf("\n");
    print_ratio(reporter, "compose_and_clear/flying", "memset_memcpy_307200");
    print_ratio(reporter, "compose_and_clear/wrecked", "memset_memcpy_307200");
+   print_scaled(reporter);
    auto tick = reporter.ns.find("flight_tick");
    if (tick != reporter.ns.end())
       printf("%-28s %8.1f ns\n", "flight_tick", tick->second);

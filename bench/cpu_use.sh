@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
 # Processor use of the real game, and how late its frames come.
 #
-#   bench/cpu_use.sh BUILD_DIR [SECONDS [GAME_OPTION...]]
+#   bench/cpu_use.sh BUILD_DIR [SECONDS [GAME OPTION...]]
 #
-# GAME_OPTIONs are handed to the game, e.g. --record FILE to measure what
-# recording costs (compare with a run without).
 # BUILD_DIR holds a game built with -DVORAGO_TRACE=ON.  Under its own Xvfb,
 # the game runs SECONDS (default 20) on the title screen and SECONDS in
 # flight (ENTER is tapped every 0.3 s, which restarts a crashed flight and
@@ -16,15 +14,18 @@
 # asked for a frame, frames shown, and the gap from a tick's callback to the
 # end of the frame after it (median, 99th percentile, largest; ticks ended
 # by ENTER or ESC, and the start-up burst before the first frame, left out).  Take it on an idle machine: the load average is
-# printed before and after.
+# printed before and after.  GAME OPTIONs are given to the game on every
+# run (--scale 3, say: the Xvfb is 2048x1536, room for a 1920x1440
+# window; or --record FILE, to compare with a run without); WAITS="clock" in the environment leaves out the yield runs.
 set -euo pipefail
-build=$(cd "${1:?usage: $0 BUILD_DIR [SECONDS]}" && pwd)
+build=$(cd "${1:?usage: $0 BUILD_DIR [SECONDS [GAME OPTION...]]}" && pwd)
 secs=${2:-20}
-game_args=("${@:3}")
+game_options=("${@:3}")
+waits=${WAITS:-yield clock}
 src=$(cd "$(dirname "$0")/.." && pwd)
 
 if [ -z "${VORAGO_CPU_USE_X:-}" ]; then
-  VORAGO_CPU_USE_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+  VORAGO_CPU_USE_X=1 exec xvfb-run -a -s "-screen 0 2048x1536x24" bash "$0" "$@"
 fi
 
 hz=$(getconf CLK_TCK)
@@ -57,7 +58,7 @@ tap() { xdotool key --window "$(window)" --delay 60 "$1" 2>/dev/null || true; }
 # run WAIT SCENE: one run; prints one row of the table.
 run() {
   local wait=$1 scene=$2
-  (cd "$work" && VORAGO_TRACE_WAIT=$wait exec ./vorago "${game_args[@]}") 2>"$work/stderr" &
+  (cd "$work" && VORAGO_TRACE_WAIT=$wait exec ./vorago "${game_options[@]}") 2>"$work/stderr" &
   game_pid=$!
   timeout 20 xdotool search --sync --limit 1 --name '^vorago$' >/dev/null \
     || { echo "no game window appeared" >&2; exit 1; }
@@ -97,11 +98,11 @@ run() {
   }'
 }
 
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)   ($(nproc) cores, $secs s per run)"
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)   ($(nproc) cores, $secs s per run)   options: ${game_options[*]:-none}"
 printf "%-6s %-5s %5s %-15s %5s %9s %6s %4s %6s %6s %7s %6s %6s %6s %s\n" scene wait "game%" " main  lib  tmr" "X%" \
        callbacks ticks pend framed frames "fr/tick" p50_us p99_us max_us "cb=ticks+pend"
 for scene in title flight; do
-  for wait in yield clock; do
+  for wait in $waits; do
     run "$wait" "$scene"
   done
 done

@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include "game/game.h"
+#include "platform/display.h"
+#include "platform/options.h"
 #include "render/frame.h"
 #include "scenes.h"
 
@@ -94,3 +96,61 @@ static void draw_frame_bench(benchmark::State &state)
    }
 }
 BENCHMARK(draw_frame_bench)->Name("draw_frame_to_window/flying")->Unit(benchmark::kMicrosecond);
+
+/* Showing one frame at scale N (the whole display_show, as with --scale
+ * N: a window of 640N x 480N; for N > 1 the picture enlarged into a
+ * bitmap of that size, then one blit), beside a memcpy of the bytes the
+ * display then receives: 640N x 480N pixels of 8 bits into the library's
+ * screen, and of 32 bits in the X image sent to a 24-bit server.  Real
+ * time, since the X server does part of the work.  `stretch_blit_to_screen`
+ * is the other way to enlarge, straight onto the screen. */
+static void open_scaled(int n)
+{
+   options.scale = n;
+   display_switch(false);
+   scene_flying(1, 300);
+   compose_frame();
+}
+
+static void close_scaled(void)
+{
+   clear_to_color(game.buffer, game.col_black);
+   options.scale = 0;
+   display_switch(false);
+}
+
+static void show_scaled(benchmark::State &state)
+{
+   open_scaled(state.range(0));
+   for (auto _ : state)
+      display_show(game.buffer);
+   close_scaled();
+}
+BENCHMARK(show_scaled)->Name("show_scaled")->Arg(1)->Arg(2)->Arg(3)
+   ->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+static void stretch_to_screen(benchmark::State &state)
+{
+   int n = state.range(0);
+   open_scaled(n);
+   for (auto _ : state)
+      stretch_blit(game.buffer, screen, 0, 0, 640, 480, 0, 0, 640 * n, 480 * n);
+   close_scaled();
+}
+BENCHMARK(stretch_to_screen)->Name("stretch_blit_to_screen")->Arg(2)->Arg(3)
+   ->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+static void memcpy_bytes(benchmark::State &state)
+{
+   size_t bytes = (size_t)state.range(0) * state.range(0) * FRAME_BYTES * state.range(1);
+   std::vector<unsigned char> from(bytes, 1), to(bytes);
+   for (auto _ : state) {
+      memcpy(to.data(), from.data(), bytes);
+      benchmark::ClobberMemory();
+   }
+   state.counters["bytes"] = (double)bytes;
+}
+BENCHMARK(memcpy_bytes)->Name("memcpy_8bit")->Args({1, 1})->Args({2, 1})->Args({3, 1})
+   ->ArgNames({"N", ""})->Unit(benchmark::kMicrosecond);
+BENCHMARK(memcpy_bytes)->Name("memcpy_32bit")->Args({1, 4})->Args({2, 4})->Args({3, 4})
+   ->ArgNames({"N", ""})->Unit(benchmark::kMicrosecond);

@@ -65,7 +65,7 @@ install(CODE "
 add_custom_target(icons
   COMMAND make_icons ${VORAGO_PACKAGING}/icons
   DEPENDS make_icons
-  COMMENT "Drawing packaging/icons/vorago-{32,48,64,128}.png and vorago.svg"
+  COMMENT "Drawing packaging/icons/vorago-{32,48,64,128}.png, vorago.svg and vorago.xpm"
   VERBATIM)
 
 # The Debian package.  DESTDIR staging keeps the prefix at /usr while

@@ -1,7 +1,9 @@
 /* Draws the game's icons: the ship exactly as the game draws it, thrusting
  * down with its flame lit in the tail, in the game's palette, scaled up by
  * whole pixels on black.  Writes vorago-32.png, vorago-48.png,
- * vorago-64.png, vorago-128.png and vorago.svg into the folder it is given.
+ * vorago-64.png, vorago-128.png, vorago.svg and vorago.xpm (the 48x48
+ * icon the game gives its own window; XPM is also C source, which the
+ * game compiles in) into the folder it is given.
  *
  * Usage: make_icons FOLDER
  *
@@ -27,6 +29,7 @@ typedef std::vector<unsigned char> BYTES;
 #define CELL 24
 
 static const int ICON_SIZES[] = {32, 48, 64, 128};
+#define WINDOW_ICON_SIZE 48
 
 static BITMAP *draw_glyph(void)
 {
@@ -173,6 +176,36 @@ static BYTES svg_of(BITMAP *cell)
    return BYTES(s.begin(), s.end());
 }
 
+/* The XPM form: one character per colour, in the order colours first
+ * appear, declared as the C array the game includes. */
+static BYTES xpm_of(BITMAP *bmp)
+{
+   static const char keys[] = ".#+@*=%$&-;:o";
+   std::vector<int> colours;
+   std::string rows;
+   for (int y = 0; y < bmp->h; y++) {
+      rows += "\"";
+      for (int x = 0; x < bmp->w; x++) {
+         int c = getpixel(bmp, x, y);
+         size_t k = 0;
+         while (k < colours.size() && colours[k] != c)
+            k++;
+         if (k == colours.size())
+            colours.push_back(c);
+         rows += keys[k];
+      }
+      rows += y + 1 < bmp->h ? "\",\n" : "\"\n";
+   }
+   std::string s = "/* XPM */\n"
+                   "static const char *const vorago_xpm[] = {\n\"" +
+                   std::to_string(bmp->w) + " " + std::to_string(bmp->h) + " " +
+                   std::to_string(colours.size()) + " 1\",\n";
+   for (size_t k = 0; k < colours.size(); k++)
+      s += std::string("\"") + keys[k] + " c " + svg_colour(colours[k]) + "\",\n";
+   s += rows + "};\n";
+   return BYTES(s.begin(), s.end());
+}
+
 static bool save(const std::string &path, const BYTES &data)
 {
    FILE *f = fopen(path.c_str(), "wb");
@@ -192,6 +225,8 @@ static bool save_icons(BITMAP *cell, const std::string &dir)
       if (!icon)
          return false;
       ok = save(dir + "/vorago-" + std::to_string(size) + ".png", png_of(icon)) && ok;
+      if (size == WINDOW_ICON_SIZE)
+         ok = save(dir + "/vorago.xpm", xpm_of(icon)) && ok;
       destroy_bitmap(icon);
    }
    return ok;

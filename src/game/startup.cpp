@@ -19,6 +19,7 @@
 #include "platform/std_streams.h"
 #include "platform/tick_clock.h"
 #include "platform/tick_trace.h"
+#include "platform/window_identity.h"
 
 void tick_handler(void)
 {
@@ -63,10 +64,12 @@ static void no_library(void)
 static bool start_library(void)
 {
    signals_hold();
+   window_identity_prepare();
    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
       no_library();
       return false;
    }
+   window_identity_title();
    /* In place of the library's handlers, which tear it down from inside
     * the handler: a signal only asks the loop to end. */
    signals_install();

@@ -5,26 +5,50 @@
 #include "game/game.h"
 #include "platform/test_log.h"
 #include "platform/window_events.h"
+#include "platform/options.h"
+#include "platform/scaled_view.h"
 
 static bool in_fullscreen = false;
 static bool headless = false;   /* --verify: no display, none needed */
 
+/* Whether --scale was given: only then is the display sized and the
+ * picture shown by the scaled view; otherwise every call is the plain
+ * 640x480 one. */
+static bool scaled(void)
+{
+   return options.scale != 0;
+}
+
 static bool open_mode(bool fullscreen)
 {
    int card = fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
-   if (set_gfx_mode(card, 640, 480, 0, 0) != 0)
+   if (scaled() ? !view_open(fullscreen) : set_gfx_mode(card, 640, 480, 0, 0) != 0)
       return false;
    in_fullscreen = fullscreen;
    window_events_attach();
    return true;
 }
 
+/* --fullscreen that cannot open falls back to the window. */
+static bool open_fullscreen_first(void)
+{
+   if (open_mode(true))
+      return true;
+   fprintf(stderr, "vorago: cannot open full screen: %s; opening a window\n", allegro_error);
+   return false;
+}
+
 bool display_open(void)
 {
    set_color_depth(8);
+   if (options.fullscreen && open_fullscreen_first())
+      return true;
    if (open_mode(false))
       return true;
-   fprintf(stderr, "vorago: cannot open a 640x480 window: %s\n", allegro_error);
+   int w = 640, h = 480;
+   if (scaled())
+      view_window_size(&w, &h);
+   fprintf(stderr, "vorago: cannot open a %dx%d window: %s\n", w, h, allegro_error);
    return false;
 }
 
@@ -75,6 +99,10 @@ bool display_is_open(void)
 void display_show(BITMAP *frame)
 {
    test_log_frame(frame);
-   if (screen)
+   if (!screen)
+      return;
+   if (scaled())
+      view_show(frame);
+   else
       blit(frame, screen, 0, 0, 0, 0, W(), H());
 }

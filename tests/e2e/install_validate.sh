@@ -44,7 +44,9 @@ $(diff <(echo "$want") <(echo "$got") || true)"
 desktop="$root/share/applications/vorago.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 # The prefix holds a space, so the path is quoted as the format requires.
-grep -qxF "Exec=\"$prefix/games/vorago\"" "$desktop" || fail "Exec: $(grep ^Exec= "$desktop")"
+grep -qxF "Exec=\"$prefix/games/vorago\" --scale auto" "$desktop" || fail "Exec: $(grep ^Exec= "$desktop")"
+# The class the game's window carries, so the desktop ties the window to the entry.
+grep -qx 'StartupWMClass=Vorago' "$desktop" || fail "StartupWMClass"
 grep -qx 'Categories=Game;ArcadeGame;' "$desktop" || fail "Categories"
 grep -qx 'Icon=vorago' "$desktop" || fail "Icon"
 
@@ -77,18 +79,25 @@ done
    || fail "the scalable icon does not render at 128x128"
 mkdir "$scratch/icons"
 "$build/tools/make_icons" "$scratch/icons" || fail "make_icons"
-for f in vorago-32.png vorago-48.png vorago-64.png vorago-128.png vorago.svg; do
+for f in vorago-32.png vorago-48.png vorago-64.png vorago-128.png vorago.svg vorago.xpm; do
    cmp -s "$scratch/icons/$f" "$src/packaging/icons/$f" \
       || fail "packaging/icons/$f is not what make_icons draws (cmake --build <dir> --target icons)"
 done
 
 # --- Launcher: started through a link, from a folder and with arguments
-# holding spaces.  Without a display the program itself says so and exits
-# 1, and the launcher passes that on. --------------------------------------
+# holding spaces, which reach the program as they were given (it names
+# the first as unknown, exit status 2).  Without a display the program
+# itself says so and exits 1, and the launcher passes that on. ------------
 mkdir -p "$scratch/my bin" "$scratch/work dir"
 ln -s "$root/games/vorago" "$scratch/my bin/vorago"
 status=0
 (cd "$scratch/work dir" && env -u DISPLAY "$scratch/my bin/vorago" "a b" "" '$HOME' \
+   >"$scratch/out" 2>"$scratch/err") || status=$?
+[ "$status" -eq 2 ] || fail "arguments with spaces: exit status $status, not 2"
+[ "$(head -n 1 "$scratch/err")" = "vorago: unknown argument 'a b'" ] \
+   || fail "arguments with spaces: $(head -n 1 "$scratch/err")"
+status=0
+(cd "$scratch/work dir" && env -u DISPLAY "$scratch/my bin/vorago" --scale auto \
    >"$scratch/out" 2>"$scratch/err") || status=$?
 [ "$status" -eq 1 ] || fail "no display: exit status $status, not 1"
 lines=$(grep -c '^vorago: ' "$scratch/err" || true)

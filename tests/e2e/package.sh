@@ -94,8 +94,10 @@ head -n 1 "$scratch/err" | grep -qx "vorago: unknown argument 'an argument'" ||
    fail "an unknown argument: $(head -n 1 "$scratch/err")"
 
 # The menu runs the Exec line from the user's home folder.
+# It asks for the largest window that fits the desktop: 640x480 on this
+# 1024x768 one.
 exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/vorago.desktop")
-[ "$exec_line" = /usr/games/vorago ] || fail "Exec=$exec_line"
-play_title_and_quit "from the menu" "$scratch/home" "$root$exec_line"
+[ "$exec_line" = "/usr/games/vorago --scale auto" ] || fail "Exec=$exec_line"
+play_title_and_quit "from the menu" "$scratch/home" "$root/usr/games/vorago" --scale auto
 
 exit "$failed"

@@ -66,10 +66,12 @@ colour_box() {
   case "$box" in 0x0*) echo "" ;; *) echo "$box" ;; esac
 }
 
-# wait_exit SECONDS: waits for the game and sets game_status.
+# wait_exit SECONDS: waits for the game and sets game_status.  At least a
+# minute: the sanitizer build's leak check at exit alone can take 15 s on
+# a busy machine, and the limit only tells a hang.
 wait_exit() {
-  local i
-  for ((i = 0; i < $1 * 10; i++)); do
+  local i limit=$(($1 > 60 ? $1 : 60))
+  for ((i = 0; i < limit * 10; i++)); do
     kill -0 "$game_pid" 2>/dev/null || break
     sleep 0.1
   done

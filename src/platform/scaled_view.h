@@ -1,0 +1,24 @@
+/* The display when --scale is given: a window of 640N x 480N, or full
+ * screen at the desktop's own size (so the monitor keeps its mode) with
+ * the picture at the largest whole scale that fits, centred on black.
+ * Either way every pixel of the 640x480 picture shows as an N x N block.
+ * Only display.cpp calls these. */
+#ifndef VORAGO_SCALED_VIEW_H
+#define VORAGO_SCALED_VIEW_H
+
+#include <allegro.h>
+
+/* Opens the scaled window or the full-screen display; false when
+ * set_gfx_mode failed (the old display is then closed, as for any failed
+ * switch).  The first call settles the window's scale (--scale auto asks
+ * the desktop then); a later change of options.scale (the benchmarks
+ * make one) settles it again. */
+bool view_open(bool fullscreen);
+
+/* The size of the window view_open(false) opens. */
+void view_window_size(int *w, int *h);
+
+/* Copies the 640x480 frame to the screen, enlarged. */
+void view_show(BITMAP *frame);
+
+#endif

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The command line, read before the library starts, so every case here
+# runs with no X display: the exit status, the stream that speaks and its
+# first line, for each case of a table; the usage follows every bad
+# argument; and the manual page and the README list every option the
+# usage names.
+set -euo pipefail
+build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
+. "$src/tests/e2e/lib/xgame.bash"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+allegro=$(sed -n 's/^#define ALLEGRO_VERSION_STR *"\(.*\)"/\1/p' /usr/include/allegro/base.h)
+usage='Usage: vorago [OPTION]...'
+
+# status | stream | first line | the arguments, quoted as in bash.  A first
+# line ending in * is a prefix: the library's own words follow it.
+# Valid options reach the library, which finds no display: status 1.
+cases=$(cat <<EOT
+0 | out | $usage | --help
+0 | out | $usage | -h
+0 | out | vorago $version (Allegro $allegro, Unix) | --version
+0 | out | $usage | --scale 2 --fullscreen --help --bogus
+0 | out | vorago $version (Allegro $allegro, Unix) | --windowed --version
+2 | err | vorago: unknown argument '--bogus' | --bogus --help
+2 | err | vorago: unknown argument '-x' | -x
+2 | err | vorago: unknown argument 'fullscreen' | fullscreen
+2 | err | vorago: unknown argument '--fullscreen=yes' | --fullscreen=yes
+2 | err | vorago: unknown argument '--scalex' | --scalex 2
+2 | err | vorago: unknown argument '' | ''
+2 | err | vorago: missing value after '--scale' | --scale
+2 | err | vorago: empty value in '--scale=' | --scale=
+2 | err | vorago: --scale takes 1 to 6 or auto, not '0' | --scale 0
+2 | err | vorago: --scale takes 1 to 6 or auto, not '7' | --scale 7
+2 | err | vorago: --scale takes 1 to 6 or auto, not '-1' | --scale -1
+2 | err | vorago: --scale takes 1 to 6 or auto, not '2x' | --scale=2x
+2 | err | vorago: --scale takes 1 to 6 or auto, not 'Auto' | --scale Auto
+2 | err | vorago: unknown argument '--bogus' | --scale 3 --bogus
+1 | err | vorago: * | --scale 1
+1 | err | vorago: * | --scale=6 --windowed
+1 | err | vorago: * | --scale auto --fullscreen
+1 | err | vorago: * | --fullscreen --windowed
+EOT
+)
+
+while IFS='|' read -r want stream first args; do
+  want=${want// /} stream=${stream// /}
+  first=${first# }; first=${first% }
+  eval "argv=($args)"
+  status=0
+  (cd "$work" && env -u DISPLAY "$build/vorago" "${argv[@]}") >"$work/out" 2>"$work/err" || status=$?
+  check_sanitizers "$work/err"
+  label="vorago$args"
+  [ "$status" = "$want" ] || fail "$label: exit status $status, not $want"
+  other=err; [ "$stream" = err ] && other=out
+  line=$(head -n 1 "$work/$stream")
+  if [[ "$first" == *'*' ]]; then
+    [[ "$line" == "${first%\*}"* ]] || fail "$label: first line on std$stream is '$line'"
+  else
+    [ "$line" = "$first" ] || fail "$label: first line on std$stream is '$line'"
+  fi
+  [ ! -s "$work/$other" ] || fail "$label: std$other is not empty: $(cat "$work/$other")"
+  case $want in
+    2) [ "$(sed -n 2p "$work/err")" = "$usage" ] || fail "$label: no usage after the line" ;;
+    1) [ "$(grep -c . "$work/err")" = 1 ] || fail "$label: more than one line: $(cat "$work/err")" ;;
+  esac
+  echo "ok: $label -> $status"
+done <<<"$cases"
+
+echo "== the manual page and the README list every option"
+(cd "$work" && env -u DISPLAY "$build/vorago" --help) >"$work/help"
+options=$(grep -o -- '--[a-z]*' "$work/help" | sort -u)
+[ -n "$options" ] || fail "no options in the usage"
+for option in $options -h; do
+  roff=$(printf '%s' "$option" | sed 's/-/\\\\-/g')     # roff writes - as \-
+  grep -q -- "$roff" "$src/packaging/vorago.6.in" || fail "the manual page lacks $option"
+  grep -q -- "\`$option" "$src/README.md" || fail "the README lacks $option"
+done
+echo "PASS"

@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# The game's own window and the picture that fits the screen, under an
+# Xvfb of 2048x1536: the window is titled Vorago, of class vorago/Vorago,
+# and carries the icon make_icons draws; --scale 1 shows exactly the
+# 640x480 title frame, --scale 2 and 3 a window of 640N x 480N showing
+# that frame enlarged N times pixel for pixel; with a scale, F opens a
+# full screen the size of the desktop with the picture at the largest
+# scale that fits, centred on black, and W the scaled window again;
+# --fullscreen opens full screen (falling back to the window with one
+# line when it cannot); --scale auto picks the largest window that fits
+# the desktop, or the window manager's work area less room for a frame.
+set -euo pipefail
+build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
+. "$src/tests/e2e/lib/xgame.bash"
+if [ -z "${VORAGO_E2E_X:-}" ]; then
+  VORAGO_E2E_X=1 exec xvfb-run -a -s "-screen 0 2048x1536x24" bash "$0" "$@"
+fi
+
+work=$(mktemp -d)
+grabber=
+trap 'kill -9 ${game_pid:-} $grabber 2>/dev/null || true; rm -rf "$work"' EXIT
+mkdir "$work/game"
+cp "$build/vorago" "$src"/data/*.wav "$work/game/"
+
+# play ARGS...: starts the game with ARGS in its folder.
+play() { start_game "$work/game" ./vorago "$@"; }
+quit() {
+  press Escape
+  wait_exit 10
+  [ "$game_status" = 0 ] || fail "exit status $game_status: $(cat "$work/stderr")"
+}
+geometry() { xwininfo -id "$(current_window)" | sed -n 's/^ *-geometry //p'; }
+# grab WxH+X+Y FILE: that part of the screen.
+grab() { import -window root -crop "$1" +repage "$2"; }
+
+# Run again by the part below on a desktop of 1920x1080: with no window
+# manager (no work area, no frames) the largest window that fits the
+# desktop; with a work area, the largest that fits it with 64 pixels to
+# spare for a title bar and borders.
+if [ "${3:-}" = auto ]; then
+  got=()
+  for area in none 0,0,1920,1040 0,0,1920,1000; do
+    [ "$area" = none ] || xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "$area"
+    play --scale auto
+    echo "work area $area: $(geometry)"
+    got[${#got[@]}]=$(geometry)
+    quit
+  done
+  [ "${got[*]}" = "1280x960+0+0 1280x960+0+0 640x480+0+0" ] || fail "--scale auto opened ${got[*]}"
+  exit 0
+fi
+
+# The title frames enlarged N times, and set in a full screen: the
+# picture at N centred on black (the full screen's own size is WxH).
+render_titles
+enlarged() {
+  local n=$1 t
+  for t in $TITLE_PHASES; do
+    convert "$work/title-$t.png" -sample $((100 * n))% "$work/title-$t-x$n.png"
+  done
+}
+# matches SHOT SUFFIX: the screenshot is exactly one title frame of that form.
+matches() {
+  local t
+  for t in $TITLE_PHASES; do
+    [ "$(diff_pixels "$1" "$work/title-$t$2.png")" = 0 ] && return 0
+  done
+  return 1
+}
+# shows GEOMETRY SUFFIX: the screen's part GEOMETRY comes to show one
+# title frame of that form within a few seconds (a display just opened
+# shows its first frame after a tick or so).
+shows() {
+  local i
+  for ((i = 0; i < 20; i++)); do
+    grab "$1" "$work/shot.png"
+    matches "$work/shot.png" "$2" && return 0
+    sleep 0.25
+  done
+  return 1
+}
+in_full_screen() {
+  local n=$1 w=$2 h=$3 t
+  local bx=$(((w - 640 * n) / 2)) by=$(((h - 480 * n) / 2))
+  for t in $TITLE_PHASES; do
+    convert "$work/title-$t.png" -sample $((100 * n))% -bordercolor black \
+      -border "${bx}x$by" "$work/title-$t-full$n.png"
+  done
+}
+
+echo "== the window is the game's own"
+play
+wid=$(current_window)
+[ "$(xprop -id "$wid" WM_NAME)" = 'WM_NAME(STRING) = "Vorago"' ] || fail "$(xprop -id "$wid" WM_NAME)"
+[ "$(xprop -id "$wid" WM_CLASS)" = 'WM_CLASS(STRING) = "vorago", "Vorago"' ] \
+  || fail "$(xprop -id "$wid" WM_CLASS)"
+"$build/tests/window_icon" "$wid" "$work/icon.ppm" || fail "no icon on the window"
+[ "$(diff_pixels "$work/icon.ppm" "$src/packaging/icons/vorago-48.png")" = 0 ] \
+  || fail "the window's icon is not the game's"
+grep -qx 'StartupWMClass=Vorago' "$src/packaging/vorago.desktop.in" \
+  || fail "the desktop entry does not name the window's class"
+[ "$(geometry)" = "640x480+0+0" ] || fail "the default window is $(geometry)"
+shows 640x480+0+0 "" || fail "the default picture is not the title frame"
+quit
+
+echo "== --scale 1, 2, 3"
+for n in 1 2 3; do
+  enlarged "$n"
+  play --scale "$n"
+  size=$((640 * n))x$((480 * n))
+  [ "$(geometry)" = "$size+0+0" ] || fail "--scale $n opened $(geometry)"
+    shows "$size+0+0" "-x$n" || fail "--scale $n is not the title frame enlarged $n times"
+  quit
+done
+
+echo "== --scale 2: F shows the picture at 3 in a 2048x1536 full screen, W the window again"
+in_full_screen 3 2048 1536
+play --scale 2
+press f; sleep 1
+shows 2048x1536+0+0 -full3 || fail "F did not show the picture at 3, centred on black"
+press w; sleep 1
+[ "$(geometry)" = "1280x960+0+0" ] || fail "W opened $(geometry)"
+shows 1280x960+0+0 -x2 || fail "W did not show the picture at 2"
+
+echo "== --scale 2: flight plays as at 640x480, in 2x2 blocks"
+press Return; sleep 0.5
+grab 1280x960+0+0 "$work/flight.png"
+convert "$work/flight.png" -sample 50% "$work/flight-1.png"
+convert "$work/flight-1.png" -sample 200% "$work/flight-2.png"
+[ "$(diff_pixels "$work/flight.png" "$work/flight-2.png")" = 0 ] \
+  || fail "the flight is not drawn in 2x2 blocks"
+box=$(colour_box "$work/flight-1.png" '#FF00FF')
+[ -n "$box" ] || fail "no ship in flight"
+[ "${box%%+*}" = 11x21 ] || fail "the ship is $box in the picture, not 11x21"
+top=${box#*+}; top=${top#*+}
+[ "$top" -ge 228 ] && [ "$top" -le 232 ] || fail "the ship starts at y=$top, not at the centre"
+quit
+
+echo "== --fullscreen"
+play --fullscreen
+in_full_screen 1 2048 1536
+shows 2048x1536+0+0 -full1 || fail "--fullscreen does not show the 640x480 picture centred"
+! grep -q '^vorago:' "$work/stderr" || fail "unexpected messages: $(cat "$work/stderr")"
+press w; sleep 1
+[ "$(geometry)" = "640x480+0+0" ] || fail "W opened $(geometry)"
+quit
+play --fullscreen --scale 2
+shows 2048x1536+0+0 -full3 || fail "--fullscreen --scale 2 does not show the picture at 3"
+press w; sleep 1
+[ "$(geometry)" = "1280x960+0+0" ] || fail "W opened $(geometry)"
+quit
+
+echo "== --fullscreen while another client holds the keyboard: the window"
+"$build/tests/grab_keyboard" >"$work/grab.out" &
+grabber=$!
+for _ in $(seq 50); do grep -q grabbed "$work/grab.out" && break; sleep 0.1; done
+grep -q grabbed "$work/grab.out" || fail "could not take the keyboard grab"
+play --fullscreen
+[ "$(grep -c '^vorago:' "$work/stderr")" = 1 ] && grep -q '^vorago: cannot open full screen' "$work/stderr" \
+  || fail "not one line about full screen: $(cat "$work/stderr")"
+[ "$(geometry)" = "640x480+0+0" ] || fail "the fall-back window is $(geometry)"
+shows 640x480+0+0 "" || fail "no title frame in the fall-back window"
+kill "$grabber"; wait "$grabber" 2>/dev/null || true; grabber=
+quit
+
+echo "== --scale auto on a 1920x1080 desktop"
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash "$0" "$@" auto >"$work/auto.out" 2>&1 \
+  || fail "--scale auto: $(cat "$work/auto.out")"
+cat "$work/auto.out"
+echo "PASS"
