@@ -33,7 +33,7 @@ launch() {
   local tries
   for ((tries = 0; tries < 3; tries++)); do
     start_once "$@" && return 0
-    grep -q '^vorago: cannot start the Allegro library' "$work/stderr" \
+    grep -q '^vorago: cannot \(start the Allegro library\|reach the X display\)' "$work/stderr" \
       || fail "the game ended at start-up on $DISPLAY: $(cat "$work/stderr")"
     wait "$game_pid" 2>/dev/null || true
     echo "note: the library could not reach $DISPLAY; starting again"
