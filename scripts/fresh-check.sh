@@ -32,9 +32,15 @@ if [ -z "${VORAGO_FRESH_NAMESPACE:-}" ]; then
 fi
 
 suite=bookworm
-mirrors=("deb http://deb.debian.org/debian $suite main"
-         "deb http://deb.debian.org/debian $suite-updates main"
-         "deb http://deb.debian.org/debian-security $suite-security main")
+# The root is bootstrapped from the mirrors this machine's apt already uses
+# for the same suite.
+mapfile -t mirrors < <(apt-get indextargets --no-release-info \
+    --format '$(TARGET_OF) $(REPO_URI) $(RELEASE) $(COMPONENT)' 'Identifier: Packages' |
+  sort -u | awk -v s="$suite" '$1 == "deb" && ($3 == s || $3 == s "-updates" || $3 == s "-security")')
+if [ ${#mirrors[@]} -eq 0 ]; then
+  echo "vorago: this machine's apt has no Debian $suite sources to bootstrap the fresh root from" >&2
+  exit 1
+fi
 root=
 step_pid=
 step_name=
