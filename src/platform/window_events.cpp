@@ -7,6 +7,8 @@
  * fails because another client destroyed the window ends it the same way. */
 #include <atomic>
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 #include <allegro.h>
@@ -57,10 +59,24 @@ static int on_request_failed(Display *, XErrorEvent *)
 
 /* Both the X server and this process are attached by now (the library
  * waits for the server's attach); Linux keeps a segment marked for
- * removal alive until the last one detaches. */
-static void release_shared_segment(void)
+ * removal alive until the last one detaches.  Every private segment this
+ * process made is marked, not only the one the display uses now: one that
+ * a failed or interrupted mode change made and forgot would otherwise
+ * stay until reboot.  Keyed segments (the sound library's shared mixing
+ * buffers) are other processes' too, and are left alone. */
+static void release_shared_segments(void)
 {
-#ifdef ALLEGRO_XWINDOWS_WITH_SHM
+#if defined(ALLEGRO_XWINDOWS_WITH_SHM) && defined(__linux__)
+   struct shm_info info;
+   int last = shmctl(0, SHM_INFO, reinterpret_cast<struct shmid_ds *>(&info));
+   for (int i = 0; i <= last; i++) {
+      struct shmid_ds ds;
+      int id = shmctl(i, SHM_STAT, &ds);
+      if (id >= 0 && ds.shm_cpid == getpid() && ds.shm_perm.__key == IPC_PRIVATE &&
+          !(ds.shm_perm.mode & SHM_DEST))
+         shmctl(id, IPC_RMID, nullptr);
+   }
+#elif defined(ALLEGRO_XWINDOWS_WITH_SHM)
    if (_xwin.use_shm)
       shmctl(_xwin.shminfo.shmid, IPC_RMID, nullptr);
 #endif
@@ -68,7 +84,7 @@ static void release_shared_segment(void)
 
 void window_events_attach(void)
 {
-   release_shared_segment();
+   release_shared_segments();
    XSetIOErrorHandler(on_connection_lost);
    XSetErrorHandler(on_request_failed);
    set_close_button_callback(on_close_button);
