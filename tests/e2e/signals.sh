@@ -25,7 +25,7 @@ expect_clean_end() {
   no_segment_left
 }
 
-runs=$(stress_count 30)
+runs=30
 for sig in INT TERM HUP QUIT; do
   n=$(kill -l "$sig")
   echo "== SIG$sig, $runs times"

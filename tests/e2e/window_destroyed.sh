@@ -13,7 +13,7 @@ work=$(mktemp -d)
 trap 'kill -9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 install_game
 screens=(title flight wreck)
-runs=$(stress_count 50)
+runs=50
 
 echo "== the window destroyed or its client killed, $runs times"
 for ((i = 0; i < runs; i++)); do

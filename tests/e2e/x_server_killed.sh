@@ -36,7 +36,7 @@ own_server() {
   fail "no X server of its own"
 }
 
-runs=$(stress_count 50)
+runs=50
 echo "== the X server killed, $runs times"
 for ((i = 0; i < runs; i++)); do
   screen=${screens[i % 3]}

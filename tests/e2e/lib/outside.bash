@@ -2,18 +2,10 @@
 # after xgame.bash): many short runs of the real program, each brought to
 # one screen, then hit by a signal, a lost display or a stop.
 
-# The sanitizer build runs the long series at a fifth of their length,
-# without the leak check at exit: it finds only the sound library's
-# leaks (tests/e2e/game.sh looks at those) and, symbolizing hundreds of
-# them, can take longer than a run.
+# The sanitizer build runs without the leak check at exit: it finds only
+# the sound library's leaks (tests/e2e/game.sh looks at those) and,
+# symbolizing hundreds of them, can take longer than a run.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-stress_count() {
-  if grep -q '^VORAGO_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
-    echo $(( ($1 + 4) / 5 ))
-  else
-    echo "$1"
-  fi
-}
 
 # A copy of the game and its sounds in $work/game.
 game_dir=
