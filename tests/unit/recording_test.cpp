@@ -246,3 +246,80 @@ TEST(RecordingReader, EveryKeptInputGetsTheVerdictOfItsName)
    EXPECT_GT(files, 0);
    game.quit_requested = false;
 }
+
+/* A flight paused by the window losing the focus, resumed by P, paused
+ * again by P, recorded through the real loop: replayed it shows the same
+ * frames (the paused ones among them) and makes the same sound calls, and
+ * verified it gives the score the flight reached. */
+TEST(RecordedPause, ReplaysTheSameFramesSoundsAndScore)
+{
+   fs::path dir = fs::temp_directory_path();
+   std::string rec = (dir / "vorago-pause.vrec").string();
+   std::string live_log = (dir / "vorago-pause-live.log").string();
+   std::string replay_log = (dir / "vorago-pause-replay.log").string();
+
+   fresh_game();
+   requests_clear();
+   FILE *f = fopen(rec.c_str(), "wb");
+   ASSERT_TRUE(session_start(SESSION_RECORD, f, rec.c_str(), false, 11));
+   srand(game_seed());
+   game_reset();
+   test_log_start(live_log.c_str());
+   auto turn = [](int ticks, int held, int request) {
+      release_keys();
+      if (held)
+         key[held] = -1;
+      if (request)
+         request_raise(request);
+      tick_count = ticks;
+      return loop_turn();
+   };
+
+   start_descent();
+   turn(1, 0, 0);
+   EXPECT_FALSE(turn(1, KEY_ENTER, 0));
+   ASSERT_TRUE(turn(1, 0, 0));                /* the title ends */
+   EXPECT_FALSE(end_descent());
+   start_descent();
+   for (int i = 0; i < 20; i++)
+      turn(i % 4 ? 1 : 2, KEY_RIGHT, 0);
+   turn(1, 0, REQUEST_FOCUS_LOST);
+   EXPECT_TRUE(game.paused);
+   int score = game.score;
+   for (int i = 0; i < 3; i++)
+      turn(2, KEY_RIGHT, 0);
+   EXPECT_EQ(game.score, score);
+   turn(1, KEY_P, 0);
+   EXPECT_FALSE(game.paused);
+   for (int i = 0; i < 10; i++)
+      turn(1, KEY_LEFT, 0);
+   turn(1, KEY_P, 0);
+   EXPECT_TRUE(game.paused);
+   turn(1, 0, 0);
+   turn(1, KEY_P, 0);
+   EXPECT_FALSE(game.paused);
+   turn(3, 0, 0);
+   ASSERT_TRUE(turn(1, KEY_ESC, 0));
+   EXPECT_EQ(game.mode, MODE_FLYING);
+   score = game.score;
+   EXPECT_TRUE(end_descent());
+   EXPECT_TRUE(session_close());
+   test_log_stop();
+
+   test_log_start(replay_log.c_str());
+   RUN replay = play_back(rec, SESSION_REPLAY);
+   test_log_stop();
+   EXPECT_TRUE(replay.ok) << replay.err;
+   EXPECT_EQ(read_file(replay_log), read_file(live_log));
+   EXPECT_NE(read_file(live_log), "");
+
+   RUN verify = play_back(rec, SESSION_VERIFY);
+   EXPECT_TRUE(verify.ok) << verify.err;
+   EXPECT_EQ(verify.out, "descent 1: score " + std::to_string(score) + ", new best\nbest: " +
+                         std::to_string(score) + "\n");
+   for (const std::string &p : {rec, live_log, replay_log})
+      fs::remove(p);
+   release_keys();
+   requests_clear();
+   game.quit_requested = false;
+}
