@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "game/game.h"
+#include "game/input.h"
 #include "game/session.h"
 #include "platform/options.h"
 #include "platform/recording.h"
@@ -141,7 +142,7 @@ void take_turn(void)
    }
    turn_open = false;
    /* ESC on the keyboard ends a replay; no other key reaches it. */
-   if (session_mode == SESSION_REPLAY && key[KEY_ESC]) {
+   if (session_mode == SESSION_REPLAY && input_live_esc()) {
       stream_over = true;
       game.quit_requested = true;
    }
@@ -346,7 +347,9 @@ void session_turn_begins(void)
       take_turn();
 }
 
-bool tick_pending(void)
+/* Each yes begins a tick: the key presses kept since the last one are
+ * taken for it (input.cpp), so they are read, and recorded, in that tick. */
+static bool tick_answer(void)
 {
    switch (session_mode) {
    case SESSION_PLAY:
@@ -363,6 +366,14 @@ bool tick_pending(void)
       turn_given++;
       return true;
    }
+}
+
+bool tick_pending(void)
+{
+   if (!tick_answer())
+      return false;
+   input_tick_begins();
+   return true;
 }
 
 bool session_frame(void)

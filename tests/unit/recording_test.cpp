@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
+#include "game/input.h"
 #include "game/main_loop.h"
 #include "game/session.h"
 #include "platform/recording.h"
@@ -312,6 +313,72 @@ TEST(RecordedPause, ReplaysTheSameFramesSoundsAndScore)
    EXPECT_TRUE(replay.ok) << replay.err;
    EXPECT_EQ(read_file(replay_log), read_file(live_log));
    EXPECT_NE(read_file(live_log), "");
+
+   RUN verify = play_back(rec, SESSION_VERIFY);
+   EXPECT_TRUE(verify.ok) << verify.err;
+   EXPECT_EQ(verify.out, "descent 1: score " + std::to_string(score) + ", new best\nbest: " +
+                         std::to_string(score) + "\n");
+   for (const std::string &p : {rec, live_log, replay_log})
+      fs::remove(p);
+   release_keys();
+   requests_clear();
+   game.quit_requested = false;
+}
+
+/* Taps that fell between two ticks (press and release reported by the
+ * library's callback, never in key[]) are recorded as read in the tick
+ * that took them: ENTER starts the flight, P pauses and resumes it, ESC
+ * ends it, and the replay does the same at the same ticks. */
+TEST(RecordedTaps, ReplayTheSameFramesSoundsAndScore)
+{
+   fs::path dir = fs::temp_directory_path();
+   std::string rec = (dir / "vorago-taps.vrec").string();
+   std::string live_log = (dir / "vorago-taps-live.log").string();
+   std::string replay_log = (dir / "vorago-taps-replay.log").string();
+
+   fresh_game();
+   requests_clear();
+   FILE *f = fopen(rec.c_str(), "wb");
+   ASSERT_TRUE(session_start(SESSION_RECORD, f, rec.c_str(), false, 12));
+   srand(game_seed());
+   game_reset();
+   test_log_start(live_log.c_str());
+   auto turn = [](int ticks, int tapped) {
+      if (tapped) {
+         input_key_event(tapped);
+         input_key_event(tapped | 0x80);
+      }
+      tick_count = ticks;
+      return loop_turn();
+   };
+
+   start_descent();
+   turn(2, 0);
+   EXPECT_FALSE(turn(3, KEY_ENTER));
+   ASSERT_TRUE(turn(1, 0));                   /* the title ends */
+   EXPECT_FALSE(end_descent());
+   start_descent();
+   for (int i = 0; i < 10; i++)
+      turn(2, 0);
+   turn(3, KEY_P);
+   EXPECT_TRUE(game.paused);
+   int score = game.score;
+   turn(2, 0);
+   turn(1, KEY_P);
+   EXPECT_FALSE(game.paused);
+   EXPECT_EQ(game.score, score);
+   turn(2, 0);
+   ASSERT_TRUE(turn(4, KEY_ESC));
+   score = game.score;
+   EXPECT_TRUE(end_descent());
+   EXPECT_TRUE(session_close());
+   test_log_stop();
+
+   test_log_start(replay_log.c_str());
+   RUN replay = play_back(rec, SESSION_REPLAY);
+   test_log_stop();
+   EXPECT_TRUE(replay.ok) << replay.err;
+   EXPECT_EQ(read_file(replay_log), read_file(live_log));
 
    RUN verify = play_back(rec, SESSION_VERIFY);
    EXPECT_TRUE(verify.ok) << verify.err;
