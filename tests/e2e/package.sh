@@ -8,9 +8,8 @@
 # entry's Exec line.
 # Usage: package.sh BUILD_FOLDER SOURCE_FOLDER
 set -euo pipefail
-if [ -z "${DISPLAY:-}" ]; then
-   exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
+. "$(dirname "$0")/lib/xvfb.bash"
+ensure_xvfb "$@"
 build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
 
 scratch=$(mktemp -d /tmp/vorago-package.XXXXXX)

@@ -25,7 +25,7 @@ expect_clean_end() {
   no_segment_left
 }
 
-runs=30
+runs=$(series_runs 30 4)
 for sig in INT TERM HUP QUIT; do
   n=$(kill -l "$sig")
   echo "== SIG$sig, $runs times"

@@ -18,8 +18,8 @@ install_game() {
 # launch [ENV=VALUE...]: starts ./vorago in $game_dir (stderr in
 # $work/stderr) and waits until its 640x480 window is up, by which time the
 # game's own signal handlers are in place.  Sets game_pid and game_window.
-# On this loaded machine the library now and then fails to reach a display
-# that is there (about one start in a hundred, before the game's own code
+# On a loaded machine the library now and then failed to reach a display
+# that was there (about one start in a hundred, before the game's own code
 # runs; not what these tests are about): such a start is tried again.
 launch() {
   local tries
@@ -50,7 +50,13 @@ start_once() {
   fail "no game window appeared"
 }
 
-key_to_game() { xdotool key --window "$game_window" --delay 100 "$@" 2>/dev/null || true; }
+key_to_game() { xdotool key --window "$game_window" "$@" 2>/dev/null || true; }
+
+# series_runs LONG SHORT: how many runs a random series makes.  The long
+# series (enough runs to catch a fault that strikes 1 run in 8) run once,
+# in the build they prove most in: the sanitizer build sets
+# VORAGO_LONG_SERIES=1.  Elsewhere each case runs at least once.
+series_runs() { if [ "${VORAGO_LONG_SERIES:-0}" = 1 ]; then echo "$1"; else echo "$2"; fi; }
 
 # reach SCREEN: title (as started), flight, wreck (flown into the left
 # wall) or full (the title in full screen).

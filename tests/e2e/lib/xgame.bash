@@ -2,10 +2,13 @@
 #
 # Keys are sent with xdotool straight to the game's window (synthetic
 # events, which the library takes like typed ones): they reach the game
-# whatever holds the focus or the keyboard grab.  Each key is held 100 ms,
-# long enough for the library's 10 ms input batches.
+# whatever holds the focus or the keyboard grab.  press sends each key's
+# press and release together, as a quick tap: the game keeps a press until
+# its next tick.
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb.bash"
 
 # Under the sanitizer build the library unloads its ALSA sound module at
 # exit, so the leaks inside ALSA's configuration are reported against no
@@ -25,22 +28,57 @@ check_sanitizers() {
   return 0
 }
 
-# Re-runs the calling script under its own Xvfb unless it already is.
-ensure_xvfb() {
-  if [ -z "${VORAGO_E2E_X:-}" ]; then
-    VORAGO_E2E_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+# window_up: the game's window is mapped at its set size (the library
+# shows a blank 320x200 one first), or its full screen is: a window of
+# the root's size, without a name, mapped over everything.  Sets
+# game_window to the named window, which takes the keys in both.
+window_up() {
+  local root full geometry
+  game_window=$(xdotool search --onlyvisible --name '^vorago$' 2>/dev/null | tail -n 1 || true)
+  if [ -n "$game_window" ]; then
+    geometry=$(xdotool getwindowgeometry "$game_window" 2>/dev/null | sed -n 's/ *Geometry: //p')
+    [ -n "$geometry" ] && [ "$geometry" != 320x200 ] && return 0
   fi
+  root=$(xwininfo -root 2>/dev/null | sed -n 's/^ *-geometry \([0-9x]*\).*/\1/p')
+  full=$(xwininfo -root -children 2>/dev/null \
+           | awk -v g=" $root+0+0 " '/\(has no name\): \(\)/ && index($0, g) { print $1; exit }')
+  [ -n "$full" ] && xwininfo -id "$full" 2>/dev/null | grep -q IsViewable || return 1
+  game_window=$(xdotool search --name '^vorago$' 2>/dev/null | head -n 1 || true)
+  [ -n "$game_window" ]
+}
+
+# wait_window: waits for window_up; fails when the game ends or 30 s pass
+# without it.
+wait_window() {
+  local i
+  for ((i = 0; i < 300; i++)); do
+    window_up && return 0
+    [ -z "${game_pid:-}" ] || kill -0 "$game_pid" 2>/dev/null \
+      || fail "the game ended before its window appeared: $(cat "$work/stderr" 2>/dev/null)"
+    sleep 0.1
+  done
+  fail "no game window within 30 s"
 }
 
 # start_game DIR PROGRAM [ARGS...]: runs PROGRAM in DIR, sets game_pid and
-# game_window, stderr to $work/stderr.
+# game_window (once it is up), stderr to $work/stderr.
 start_game() {
   local dir=$1; shift
   (cd "$dir" && exec "$@") 2>"$work/stderr" &
   game_pid=$!
-  game_window=$(timeout 20 xdotool search --sync --limit 1 --name '^vorago$') \
-    || fail "no game window appeared"
-  sleep 0.5
+  wait_window
+}
+
+# wait_for WHAT COMMAND...: runs COMMAND until it succeeds, for up to 30 s
+# (a loaded machine can take seconds for a frame), then fails naming WHAT.
+wait_for() {
+  local what=$1 i
+  shift
+  for ((i = 0; i < 120; i++)); do
+    "$@" && return 0
+    sleep 0.25
+  done
+  fail "waited 30 s for $what"
 }
 
 # A window of the game's name, the first one found.
@@ -49,7 +87,7 @@ current_window() { xdotool search --limit 1 --name '^vorago$' 2>/dev/null || tru
 # A key that ends the program (ESC) leaves no window for its release, so
 # xdotool's complaints are not failures: what the game shows and how it
 # exits are checked instead.
-press() { xdotool key --window "$(current_window)" --delay 100 "$@" 2>/dev/null || true; }
+press() { xdotool key --window "$(current_window)" "$@" 2>/dev/null || true; }
 hold() { xdotool keydown --window "$(current_window)" "$1" 2>/dev/null || true; }
 release() { xdotool keyup --window "$(current_window)" "$1" 2>/dev/null || true; }
 
@@ -94,6 +132,9 @@ render_titles() {
     convert "$work/title-$t.bmp" "$work/title-$t.png"
   done
 }
+
+# shows_title: the game's picture is one of the title frames now.
+shows_title() { shot "$work/title-now.png" && matches_title "$work/title-now.png"; }
 
 # matches_title SHOT: the screenshot is exactly one of the title frames.
 matches_title() {
