@@ -33,14 +33,14 @@ game_dir=$work/game
 mkdir "$game_dir"
 cp "$build/vorago" "$src"/data/*.wav "$game_dir/"
 start_game "$game_dir" ./vorago
-shot "$work/title.png"
-matches_title "$work/title.png" || fail "the title screen differs from the expected frame"
+wait_for "the title screen, the frame the drawing code renders" shows_title
+cp "$work/title-now.png" "$work/title.png"
 cp "$work/title.png" "$build/e2e-title.png"    # the README's pictures
 ! grep -q '^vorago:' "$work/stderr" || fail "unexpected messages: $(cat "$work/stderr")"
 
 press Return
-sleep 0.5
-shot "$work/flight1.png"
+wait_for "the ship in flight after ENTER" ship_shown
+cp "$work/ship-now.png" "$work/flight1.png"
 top1=$(ship_top "$work/flight1.png")
 [ "$top1" -ge 228 ] && [ "$top1" -le 232 ] || fail "the ship starts at y=$top1, not at the centre"
 w1=$(score_width "$work/flight1.png")
@@ -65,12 +65,10 @@ nosound=$work/nosound
 mkdir "$nosound"
 cp "$build/vorago" "$nosound/"
 start_game "$nosound" ./vorago
-shot "$work/title-nosound.png"
-matches_title "$work/title-nosound.png" || fail "no title screen without sounds"
-has_ship "$work/title-nosound.png" && fail "ship on the title screen"
-press Return; sleep 0.3
-shot "$work/flight-nosound.png"
-has_ship "$work/flight-nosound.png" || fail "no flight without sounds"
+wait_for "the title screen without sounds" shows_title
+has_ship "$work/title-now.png" && fail "ship on the title screen"
+press Return
+wait_for "the flight without sounds" ship_shown
 press Escape
 wait_exit 10
 [ "$game_status" = 0 ] || fail "exit status $game_status without sounds"
@@ -85,9 +83,8 @@ cp "$build/vorago" "$src/data/explode.wav" "$broken/"
 : >"$broken/hum.wav"
 head -c 300 /dev/urandom >"$broken/jet.wav"
 start_game "$broken" ./vorago
-press Return; sleep 0.3
-shot "$work/flight-broken.png"
-has_ship "$work/flight-broken.png" || fail "no flight with broken sounds"
+press Return
+wait_for "the flight with broken sounds" ship_shown
 press Escape
 wait_exit 10
 [ "$game_status" = 0 ] || fail "exit status $game_status with broken sounds"

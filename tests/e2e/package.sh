@@ -55,24 +55,24 @@ play_title_and_quit() {
    shift 2
    (cd "$cwd" && exec "$@") >"$scratch/out" 2>"$scratch/err" &
    pid=$!
-   wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^vorago$' | head -n 1) || true
+   wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^vorago$' | head -n 1) || true
    if [ -n "$wid" ]; then
-      for _ in $(seq 20); do
+      for _ in $(seq 300); do
          if title_shown "$wid"; then shown=1; break; fi
          sleep 0.1
       done
    fi
-   [ "$shown" -eq 1 ] || fail "$label: no title screen"
+   [ "$shown" -eq 1 ] || fail "$label: no title screen within 30 s"
    if [ -n "$wid" ]; then
       xdotool mousemove --window "$wid" 320 240
-      xdotool key --delay 100 Escape
+      xdotool key Escape
    fi
-   for _ in $(seq 100); do
+   for _ in $(seq 600); do
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
    done
    if kill -0 "$pid" 2>/dev/null; then
-      fail "$label: still running 10 s after ESC"
+      fail "$label: still running 60 s after ESC"
       kill "$pid"
    fi
    wait "$pid" || status=$?

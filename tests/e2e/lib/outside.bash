@@ -87,6 +87,11 @@ snap() {
   caption=$(colour_box "$work/$1-caption.png" white)
 }
 
+# caption_shown NAME / caption_gone NAME: a snap shows the paused caption,
+# or shows none.
+caption_shown() { snap "$1"; [ -n "$caption" ]; }
+caption_gone() { snap "$1"; [ -z "$caption" ]; }
+
 # No System V shared-memory segment created by the game is left.
 no_segment_left() {
   local left

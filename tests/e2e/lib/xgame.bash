@@ -133,6 +133,12 @@ render_titles() {
   done
 }
 
+# ship_shown: the game's picture shows the ship now (magenta).
+ship_shown() {
+  shot "$work/ship-now.png"
+  [ -n "$(colour_box "$work/ship-now.png" '#FF00FF')" ]
+}
+
 # shows_title: the game's picture is one of the title frames now.
 shows_title() { shot "$work/title-now.png" && matches_title "$work/title-now.png"; }
 
