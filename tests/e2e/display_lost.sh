@@ -5,6 +5,7 @@
 # one (a window manager's force quit).  Every time the game says it lost
 # the display in one line and exits with status 1, leaving no shared
 # memory.  Each run has an X server of its own.
+# ctest parts: 4
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
@@ -29,6 +30,7 @@ ways=(
 runs=$(series_runs 100 12)
 echo "== the display lost, $runs times"
 for ((i = 0; i < runs; i++)); do
+  in_part "$i" || continue
   IFS='|' read -r _ what how <<<"${ways[i % ${#ways[@]}]}"
   screen=${screens[i % ${#screens[@]}]}
   start_xvfb

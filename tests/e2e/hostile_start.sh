@@ -12,6 +12,10 @@ build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
 ensure_xvfb "$@"
 
+# The leak check at exit is made once, with the refused sound files.
+with_leak_check=$(leak_check)
+ASAN_OPTIONS=$(no_leak_check); export ASAN_OPTIONS
+
 work=$(mktemp -d)
 helpers=()
 trap '{ kill -9 ${game_pid:-} ${helpers[@]+"${helpers[@]}"}; wait; } 2>/dev/null; rm -rf "$work"' EXIT
@@ -49,7 +53,7 @@ mkfifo "$dir/hum.wav" "$dir/jet.wav"
 mkdir "$dir/explode.wav"
 cat "$src/data/jet.wav" >"$dir/jet.wav" 2>/dev/null &    # a writer, waiting for a reader
 helpers+=($!)
-start_game "$dir" ./vorago
+ASAN_OPTIONS=$with_leak_check start_game "$dir" ./vorago
 expect_line "hum.wav: not a regular file; that sound stays silent"
 expect_line "jet.wav: not a regular file; that sound stays silent"
 expect_line "explode.wav: is a directory; that sound stays silent"

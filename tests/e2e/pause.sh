@@ -47,6 +47,14 @@ for k in p Pause; do
 done
 
 echo "== the focus moving away pauses"
+# A fresh flight: an unsteered one that went on long enough (a loaded
+# machine makes every screenshot slow) would end on a wall first.
+key_to_game Escape
+wait_exit 10
+[ "$game_status" = 0 ] || fail "exit status $game_status after ESC in flight"
+launch
+reach flight
+sleep 0.3
 "$build/tests/window_manager" focus-away >"$work/focus.out" &
 focus=$!
 wait_for "the focus moved to another window" grep -q focused "$work/focus.out"

@@ -14,6 +14,11 @@ build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
 VORAGO_E2E_SCREEN=2048x1536x24 ensure_xvfb "$@"
 
+# The leak check at exit is made once, in the run that goes through the
+# scaled window and full screen both.
+with_leak_check=$(leak_check)
+ASAN_OPTIONS=$(no_leak_check); export ASAN_OPTIONS
+
 work=$(mktemp -d)
 grabber=
 trap 'kill -9 ${game_pid:-} $grabber 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -120,7 +125,7 @@ done
 
 echo "== --scale 2: F shows the picture at 3 in a 2048x1536 full screen, W the window again"
 in_full_screen 3 2048 1536
-play --scale 2
+ASAN_OPTIONS=$with_leak_check play --scale 2
 press f
 shows 2048x1536+0+0 -full3 || fail "F did not show the picture at 3, centred on black, within 30 s"
 press w

@@ -5,6 +5,7 @@
 # cleanly with status 128 + N, no message from the library and no shared
 # memory left; SIGPIPE ends nothing; the window's close button ends it with
 # status 0 on every screen.
+# ctest parts: 4
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
@@ -30,6 +31,7 @@ for sig in INT TERM HUP QUIT; do
   n=$(kill -l "$sig")
   echo "== SIG$sig, $runs times"
   for ((i = 0; i < runs; i++)); do
+    in_part "$i" || continue
     screen=${screens[i % 3]}
     launch
     reach "$screen"
@@ -41,6 +43,7 @@ for sig in INT TERM HUP QUIT; do
   done
 done
 
+in_part 0 || { echo "PASS"; exit 0; }
 echo "== SIGPIPE"
 for screen in "${screens[@]}"; do
   launch
@@ -48,7 +51,7 @@ for screen in "${screens[@]}"; do
   kill -PIPE "$game_pid"
   sleep 0.3
   kill -0 "$game_pid" 2>/dev/null || fail "SIGPIPE ended the game on the $screen screen"
-  xdotool key --window "$(current_window)" --delay 100 Escape 2>/dev/null || true
+  key_to_game Escape
   expect_clean_end "ESC after SIGPIPE on the $screen screen" 0
 done
 

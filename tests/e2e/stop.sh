@@ -57,11 +57,13 @@ stop_for() {
 }
 
 # back_paused SCORE NAME: paused, the score as it was when stopped, and
-# going on from it with P.  The stop may fall between a tick and its
-# frame, so the paused frame may show that one tick more.
+# going on from it with P.  The stop may fall between ticks and their
+# frame, so the paused frame may show the ticks of that batch more: one
+# on an idle machine, a few where late ticks run back to back; never the
+# time stopped (thousands).
 back_paused() {
   wait_for "$2: the paused caption after the stop" caption_shown "$2"
-  [ "$score" -ge "$1" ] && [ "$score" -le $(($1 + 1)) ] \
+  [ "$score" -ge "$1" ] && [ "$score" -le $(($1 + 50)) ] \
     || fail "$2: the score went from $1 to $score over the stop"
   [ -n "$(colour_box "$work/$2.png" '#FF00FF')" ] || fail "$2: no ship"
   key_to_game p

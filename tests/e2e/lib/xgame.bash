@@ -104,23 +104,30 @@ colour_box() {
   case "$box" in 0x0*) echo "" ;; *) echo "$box" ;; esac
 }
 
-# wait_exit SECONDS: waits for the game and sets game_status.  At least a
-# minute: the sanitizer build's leak check at exit alone can take 15 s on
-# a busy machine, and the limit only tells a hang.
+# wait_exit SECONDS: waits for the game and sets game_status.  At least
+# three minutes: the sanitizer build's leak check at exit (ALSA's hundreds
+# of leaks) takes 15 s on a busy machine and over two minutes on one
+# loaded three times over, and the limit only tells a hang.
 wait_exit() {
-  local i limit=$(($1 > 60 ? $1 : 60))
+  local i limit=$(($1 > 180 ? $1 : 180))
   for ((i = 0; i < limit * 10; i++)); do
     kill -0 "$game_pid" 2>/dev/null || break
     sleep 0.1
   done
   if kill -0 "$game_pid" 2>/dev/null; then
     kill -9 "$game_pid"; wait "$game_pid" || true
-    fail "the game did not exit"
+    fail "the game did not exit within $limit s: $(tail -n 3 "$work/stderr")"
   fi
   game_status=0
   wait "$game_pid" || game_status=$?
   check_sanitizers "$work/stderr"
 }
+
+# Where a script's many exits go the same way out, the sanitizer build
+# checks for leaks at the one that proves most: the others run with
+# ASAN_OPTIONS from no_leak_check, the one named from leak_check.
+no_leak_check() { echo "${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"; }
+leak_check() { echo "${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"; }
 
 # render_titles: the title frame at each caption page and blink phase, as
 # the game's own drawing code renders it (needs $build and $work).
