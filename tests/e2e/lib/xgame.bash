@@ -28,21 +28,28 @@ check_sanitizers() {
   return 0
 }
 
+# full_screen_up: the game's full screen is up: a window of the root's
+# size, without a name, mapped over everything.
+full_screen_up() {
+  local root full
+  root=$(xwininfo -root 2>/dev/null | sed -n 's/^ *-geometry \([0-9x]*\).*/\1/p')
+  full=$(xwininfo -root -children 2>/dev/null \
+           | awk -v g=" $root+0+0 " '/\(has no name\): \(\)/ && index($0, g) { print $1; exit }')
+  [ -n "$full" ] && xwininfo -id "$full" 2>/dev/null | grep -q IsViewable
+}
+
 # window_up: the game's window is mapped at its set size (the library
 # shows a blank 320x200 one first), or its full screen is: a window of
 # the root's size, without a name, mapped over everything.  Sets
 # game_window to the named window, which takes the keys in both.
 window_up() {
-  local root full geometry
+  local geometry
   game_window=$(xdotool search --onlyvisible --name '^vorago$' 2>/dev/null | tail -n 1 || true)
   if [ -n "$game_window" ]; then
     geometry=$(xdotool getwindowgeometry "$game_window" 2>/dev/null | sed -n 's/ *Geometry: //p')
     [ -n "$geometry" ] && [ "$geometry" != 320x200 ] && return 0
   fi
-  root=$(xwininfo -root 2>/dev/null | sed -n 's/^ *-geometry \([0-9x]*\).*/\1/p')
-  full=$(xwininfo -root -children 2>/dev/null \
-           | awk -v g=" $root+0+0 " '/\(has no name\): \(\)/ && index($0, g) { print $1; exit }')
-  [ -n "$full" ] && xwininfo -id "$full" 2>/dev/null | grep -q IsViewable || return 1
+  full_screen_up || return 1
   game_window=$(xdotool search --name '^vorago$' 2>/dev/null | head -n 1 || true)
   [ -n "$game_window" ]
 }
