@@ -111,6 +111,44 @@ void expect_final_state(const GOLDEN &g)
    EXPECT_EQ(game.shaft.drift_right, g.drift_right);
 }
 
+/* Starts recording a session through the real loop, its frames and sound
+ * calls logged to `live_log`. */
+bool start_recording(const std::string &rec, const std::string &live_log, unsigned seed)
+{
+   fresh_game();
+   requests_clear();
+   FILE *f = fopen(rec.c_str(), "wb");
+   if (!session_start(SESSION_RECORD, f, rec.c_str(), false, seed))
+      return false;
+   srand(game_seed());
+   game_reset();
+   test_log_start(live_log.c_str());
+   return true;
+}
+
+/* The recorded session of one descent that ended with `score` replays to
+ * the log it made live and verifies to that score; then everything goes. */
+void expect_replays(const std::string &rec, const std::string &live_log,
+                    const std::string &replay_log, int score)
+{
+   test_log_start(replay_log.c_str());
+   RUN replay = play_back(rec, SESSION_REPLAY);
+   test_log_stop();
+   EXPECT_TRUE(replay.ok) << replay.err;
+   EXPECT_EQ(read_file(replay_log), read_file(live_log));
+   EXPECT_NE(read_file(live_log), "");
+
+   RUN verify = play_back(rec, SESSION_VERIFY);
+   EXPECT_TRUE(verify.ok) << verify.err;
+   EXPECT_EQ(verify.out, "descent 1: score " + std::to_string(score) + ", new best\nbest: " +
+                         std::to_string(score) + "\n");
+   for (const std::string &p : {rec, live_log, replay_log})
+      fs::remove(p);
+   release_keys();
+   requests_clear();
+   game.quit_requested = false;
+}
+
 }  // namespace
 
 /* Each golden run, played without drawing and then drawn: the same scores
@@ -259,13 +297,7 @@ TEST(RecordedPause, ReplaysTheSameFramesSoundsAndScore)
    std::string live_log = (dir / "vorago-pause-live.log").string();
    std::string replay_log = (dir / "vorago-pause-replay.log").string();
 
-   fresh_game();
-   requests_clear();
-   FILE *f = fopen(rec.c_str(), "wb");
-   ASSERT_TRUE(session_start(SESSION_RECORD, f, rec.c_str(), false, 11));
-   srand(game_seed());
-   game_reset();
-   test_log_start(live_log.c_str());
+   ASSERT_TRUE(start_recording(rec, live_log, 11));
    auto turn = [](int ticks, int held, int request) {
       release_keys();
       if (held)
@@ -307,22 +339,7 @@ TEST(RecordedPause, ReplaysTheSameFramesSoundsAndScore)
    EXPECT_TRUE(session_close());
    test_log_stop();
 
-   test_log_start(replay_log.c_str());
-   RUN replay = play_back(rec, SESSION_REPLAY);
-   test_log_stop();
-   EXPECT_TRUE(replay.ok) << replay.err;
-   EXPECT_EQ(read_file(replay_log), read_file(live_log));
-   EXPECT_NE(read_file(live_log), "");
-
-   RUN verify = play_back(rec, SESSION_VERIFY);
-   EXPECT_TRUE(verify.ok) << verify.err;
-   EXPECT_EQ(verify.out, "descent 1: score " + std::to_string(score) + ", new best\nbest: " +
-                         std::to_string(score) + "\n");
-   for (const std::string &p : {rec, live_log, replay_log})
-      fs::remove(p);
-   release_keys();
-   requests_clear();
-   game.quit_requested = false;
+   expect_replays(rec, live_log, replay_log, score);
 }
 
 /* Taps that fell between two ticks (press and release reported by the
@@ -336,13 +353,7 @@ TEST(RecordedTaps, ReplayTheSameFramesSoundsAndScore)
    std::string live_log = (dir / "vorago-taps-live.log").string();
    std::string replay_log = (dir / "vorago-taps-replay.log").string();
 
-   fresh_game();
-   requests_clear();
-   FILE *f = fopen(rec.c_str(), "wb");
-   ASSERT_TRUE(session_start(SESSION_RECORD, f, rec.c_str(), false, 12));
-   srand(game_seed());
-   game_reset();
-   test_log_start(live_log.c_str());
+   ASSERT_TRUE(start_recording(rec, live_log, 12));
    auto turn = [](int ticks, int tapped) {
       if (tapped) {
          input_key_event(tapped);
@@ -374,19 +385,5 @@ TEST(RecordedTaps, ReplayTheSameFramesSoundsAndScore)
    EXPECT_TRUE(session_close());
    test_log_stop();
 
-   test_log_start(replay_log.c_str());
-   RUN replay = play_back(rec, SESSION_REPLAY);
-   test_log_stop();
-   EXPECT_TRUE(replay.ok) << replay.err;
-   EXPECT_EQ(read_file(replay_log), read_file(live_log));
-
-   RUN verify = play_back(rec, SESSION_VERIFY);
-   EXPECT_TRUE(verify.ok) << verify.err;
-   EXPECT_EQ(verify.out, "descent 1: score " + std::to_string(score) + ", new best\nbest: " +
-                         std::to_string(score) + "\n");
-   for (const std::string &p : {rec, live_log, replay_log})
-      fs::remove(p);
-   release_keys();
-   requests_clear();
-   game.quit_requested = false;
+   expect_replays(rec, live_log, replay_log, score);
 }
