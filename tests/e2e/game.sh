@@ -64,7 +64,9 @@ echo "== without sound files"
 nosound=$work/nosound
 mkdir "$nosound"
 cp "$build/vorago" "$nosound/"
-start_game "$nosound" ./vorago
+# The leak check at exit was made above; the sound loader's failures are
+# checked for leaks by the unit tests.
+ASAN_OPTIONS=$(no_leak_check) start_game "$nosound" ./vorago
 wait_for "the title screen without sounds" shows_title
 has_ship "$work/title-now.png" && fail "ship on the title screen"
 press Return
@@ -82,7 +84,7 @@ mkdir "$broken"
 cp "$build/vorago" "$src/data/explode.wav" "$broken/"
 : >"$broken/hum.wav"
 head -c 300 /dev/urandom >"$broken/jet.wav"
-start_game "$broken" ./vorago
+ASAN_OPTIONS=$(no_leak_check) start_game "$broken" ./vorago
 press Return
 wait_for "the flight with broken sounds" ship_shown
 press Escape
