@@ -30,7 +30,7 @@ public:
    void SetUp() override
    {
       ASSERT_EQ(install_allegro(SYSTEM_AUTODETECT, &errno, atexit), 0)
-         << "the unit tests need an X display (run them under xvfb-run)";
+         << "the unit tests need an X display (run them under tests/on_xvfb.sh)";
       /* The keyboard driver is installed as in the game (focus changes
        * during a mode switch go through it), but no key event reaches the
        * window, so key[] stays as the tests set it. */
