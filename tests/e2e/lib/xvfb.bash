@@ -41,11 +41,13 @@ with_xvfb() {
 }
 
 # ensure_xvfb ARGS...: re-runs the calling script on an X server of its own
-# unless it already is on one (VORAGO_E2E_SCREEN sets the screen's size).
+# unless it already is on one; the screen is $xvfb_screen when the script
+# sets it.
 ensure_xvfb() {
   if [ -z "${VORAGO_E2E_X:-}" ]; then
     local status=0
-    VORAGO_E2E_X=1 with_xvfb "${VORAGO_E2E_SCREEN:-1024x768x24}" bash "$0" "$@" || status=$?
+    VORAGO_E2E_X=1 with_xvfb "${xvfb_screen:-${VORAGO_E2E_SCREEN:-1024x768x24}}" bash "$0" "$@" \
+      || status=$?
     exit "$status"
   fi
 }
