@@ -106,3 +106,8 @@ void display_show(BITMAP *frame)
    else
       blit(frame, screen, 0, 0, 0, 0, W(), H());
 }
+
+void display_release(void)
+{
+   view_release();
+}

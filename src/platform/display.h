@@ -26,4 +26,8 @@ bool display_is_open(void);
 /* Copies the frame to the screen, if one is open. */
 void display_show(BITMAP *frame);
 
+/* Shutdown: the display's own bitmaps go (none without --scale); the
+ * library must still be up. */
+void display_release(void);
+
 #endif

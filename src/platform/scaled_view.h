@@ -21,4 +21,7 @@ void view_window_size(int *w, int *h);
 /* Copies the 640x480 frame to the screen, enlarged. */
 void view_show(BITMAP *frame);
 
+/* Destroys the enlarged picture, if any; before the library exits. */
+void view_release(void);
+
 #endif
