@@ -13,15 +13,15 @@
 #include <cstring>
 #include <ctime>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "game/game.h"
 #include "game/session.h"
+#include "platform/file_kind.h"
 #include "platform/options.h"
 #include "platform/recording.h"
 #include "platform/requests.h"
+#include "platform/std_streams.h"
 #include "platform/test_log.h"
 #include "platform/tick_clock.h"
 #include "render/frame.h"
@@ -200,20 +200,20 @@ void written_key(int kind, int code, bool down)
    since[kind] = 0;
 }
 
-/* Only regular files: a pipe or a device could block or never end. */
-FILE *open_recording(const char *name)
+/* Only regular files, for reading and for writing alike: a pipe or a
+ * device could block or never end. */
+FILE *open_recording(const char *name, bool to_write)
 {
-   int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-   struct stat st;
-   if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      fprintf(stderr, "vorago: %s: %s\n", name,
-              fd < 0 ? strerror(errno) : "not a regular file");
-      if (fd >= 0)
-         close(fd);
+   const char *why;
+   int fd = to_write ? open_regular_to_write(name, &why) : open_regular_to_read(name, &why);
+   if (fd < 0) {
+      fprintf(stderr, "vorago: %s: %s%s\n", name, to_write ? "cannot create: " : "", why);
       return NULL;
    }
-   fcntl(fd, F_SETFL, 0);
-   return fdopen(fd, "rb");
+   FILE *f = fdopen(fd, to_write ? "wb" : "rb");
+   if (!f)
+      close(fd);
+   return f;
 }
 
 }  // namespace
@@ -265,15 +265,8 @@ bool session_open(void)
                                                        : options.verify;
    if (!name)
       return session_start(SESSION_PLAY, NULL, "", false, 0);
-   FILE *f;
-   if (options.record) {
-      f = fopen(name, "wb");
-      if (!f) {
-         fprintf(stderr, "vorago: %s: cannot create: %s\n", name, strerror(errno));
-         return false;
-      }
-   }
-   else if (!(f = open_recording(name)))
+   FILE *f = open_recording(name, options.record != NULL);
+   if (!f)
       return false;
    SESSION_MODE mode = options.record ? SESSION_RECORD
                        : options.replay ? SESSION_REPLAY : SESSION_VERIFY;
@@ -313,11 +306,11 @@ bool session_close(void)
       if (session_mode == SESSION_VERIFY && (!failed || reader.cut_short)) {
          report += "best: " + std::to_string(best) + "\n";
          fputs(report.c_str(), stdout);
-         fflush(stdout);
+         ok = stdout_finish();
       }
       if (failed)
          fprintf(stderr, "vorago: %s: %s\n", file_name, message);
-      ok = !failed;
+      ok = ok && !failed;
    }
    else
       ok = !failed;
