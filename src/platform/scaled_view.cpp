@@ -59,6 +59,13 @@ void view_window_size(int *w, int *h)
    *h = PICTURE_H * window_scale;
 }
 
+bool view_fullscreen_fits(int *w, int *h)
+{
+   if (get_desktop_resolution(w, h) != 0)
+      return true;
+   return *w >= PICTURE_W && *h >= PICTURE_H;
+}
+
 bool view_open(bool fullscreen)
 {
    int w, h;

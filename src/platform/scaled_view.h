@@ -15,6 +15,11 @@
  * make one) settles it again. */
 bool view_open(bool fullscreen);
 
+/* Whether the desktop (its size in *w, *h) can hold the whole 640x480
+ * picture in full screen, which is opened at the desktop's size; true
+ * when the library cannot say (set_gfx_mode decides then). */
+bool view_fullscreen_fits(int *w, int *h);
+
 /* The size of the window view_open(false) opens. */
 void view_window_size(int *w, int *h);
 
