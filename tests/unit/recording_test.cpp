@@ -4,6 +4,7 @@
  * keys changing between reads in one tick included, comes back exactly;
  * and every recording the fuzz target keeps (fuzz/recordings) gets the
  * verdict its name gives. */
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -207,7 +208,8 @@ TEST(RecordedKeys, EveryReadComesBackAsItWasRead)
 }
 
 /* fuzz/recordings: ok-* verify with status 0 and no word on stderr;
- * bad-<reason>-* fail with one line naming the file and the reason. */
+ * bad-<reason>-* fail with one line naming the file and the reason; a
+ * replay (unpaced) gives each the same verdict and the same line. */
 TEST(RecordingReader, EveryKeptInputGetsTheVerdictOfItsName)
 {
    const char *reasons[] = {"not-a-recording", "newer", "cut-short", "checksum", "inconsistent"};
@@ -218,6 +220,9 @@ TEST(RecordingReader, EveryKeptInputGetsTheVerdictOfItsName)
       SCOPED_TRACE(path);
       files++;
       RUN run = play_back(path, SESSION_VERIFY);
+      RUN replay = play_back(path, SESSION_REPLAY);
+      EXPECT_EQ(replay.ok, run.ok);
+      EXPECT_EQ(replay.err, run.err);
       if (name.rfind("ok-", 0) == 0) {
          EXPECT_TRUE(run.ok);
          EXPECT_EQ(run.err, "");
@@ -317,6 +322,68 @@ TEST(RecordedPause, ReplaysTheSameFramesSoundsAndScore)
    EXPECT_TRUE(verify.ok) << verify.err;
    EXPECT_EQ(verify.out, "descent 1: score " + std::to_string(score) + ", new best\nbest: " +
                          std::to_string(score) + "\n");
+   for (const std::string &p : {rec, live_log, replay_log})
+      fs::remove(p);
+   release_keys();
+   requests_clear();
+   game.quit_requested = false;
+}
+
+/* A descent ended by a quit signal or the close button, recorded through
+ * the real loop, is unfinished: in the live session's log, in a replay
+ * and in what --verify prints, which counts no best for it. */
+TEST(RecordedQuit, EndsTheDescentUnfinished)
+{
+   fs::path dir = fs::temp_directory_path();
+   std::string rec = (dir / "vorago-quit.vrec").string();
+   std::string live_log = (dir / "vorago-quit-live.log").string();
+   std::string replay_log = (dir / "vorago-quit-replay.log").string();
+   for (int request : {REQUEST_QUIT, REQUEST_CLOSE}) {
+      SCOPED_TRACE(request);
+      fresh_game();
+      requests_clear();
+      FILE *f = fopen(rec.c_str(), "wb");
+      ASSERT_TRUE(session_start(SESSION_RECORD, f, rec.c_str(), false, 5));
+      srand(game_seed());
+      game_reset();
+      test_log_start(live_log.c_str());
+      auto turn = [](int held) {
+         release_keys();
+         if (held)
+            key[held] = -1;
+         tick_count = 1;
+         return loop_turn();
+      };
+      start_descent();
+      turn(0);
+      EXPECT_FALSE(turn(KEY_ENTER));
+      ASSERT_TRUE(turn(0));                   /* the title ends */
+      EXPECT_FALSE(end_descent());
+      start_descent();
+      for (int i = 0; i < 30; i++)
+         ASSERT_FALSE(turn(KEY_UP));
+      if (request == REQUEST_QUIT)
+         request_quit(SIGTERM);
+      else
+         request_raise(request);
+      ASSERT_TRUE(turn(0));
+      std::string unfinished = "descent 1: score " + std::to_string(game.score) + ", unfinished";
+      EXPECT_TRUE(end_descent());
+      EXPECT_TRUE(session_close());
+      test_log_stop();
+      EXPECT_NE(read_file(live_log).find(unfinished), std::string::npos) << read_file(live_log);
+
+      requests_clear();
+      test_log_start(replay_log.c_str());
+      RUN replay = play_back(rec, SESSION_REPLAY);
+      test_log_stop();
+      EXPECT_TRUE(replay.ok) << replay.err;
+      EXPECT_EQ(read_file(replay_log), read_file(live_log));
+
+      RUN verify = play_back(rec, SESSION_VERIFY);
+      EXPECT_TRUE(verify.ok) << verify.err;
+      EXPECT_EQ(verify.out, unfinished + "\nbest: 0\n");
+   }
    for (const std::string &p : {rec, live_log, replay_log})
       fs::remove(p);
    release_keys();
