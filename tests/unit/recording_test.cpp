@@ -101,6 +101,45 @@ const GOLDEN GOLDEN_RUNS[] = {
     MODE_FLYING, 200, 200, 200, 320.0f, 51.875f, 1, 411, 0x49b37fa6d3eca7caull},
 };
 
+/* A session recorded through the real loop into `rec`, its frames and
+ * sound calls logged to `log`. */
+void start_recording(const std::string &rec, const std::string &log, unsigned seed)
+{
+   fresh_game();
+   requests_clear();
+   FILE *f = fopen(rec.c_str(), "wb");
+   ASSERT_TRUE(session_start(SESSION_RECORD, f, rec.c_str(), false, seed));
+   srand(game_seed());
+   game_reset();
+   test_log_start(log.c_str());
+}
+
+/* One turn of the loop with `ticks` pending, only `held` down (0: none)
+ * and `request` (0: none) raised first. */
+bool live_turn(int ticks, int held, int request)
+{
+   release_keys();
+   if (held)
+      key[held] = -1;
+   if (request)
+      request_raise(request);
+   tick_count = ticks;
+   return loop_turn();
+}
+
+/* The recording replays (unpaced) to the frames and sound calls the live
+ * session logged. */
+void expect_replay_repeats(const std::string &rec, const std::string &live_log,
+                           const std::string &replay_log)
+{
+   test_log_start(replay_log.c_str());
+   RUN replay = play_back(rec, SESSION_REPLAY);
+   test_log_stop();
+   EXPECT_TRUE(replay.ok) << replay.err;
+   EXPECT_EQ(read_file(replay_log), read_file(live_log));
+   EXPECT_NE(read_file(live_log), "");
+}
+
 void expect_final_state(const GOLDEN &g)
 {
    EXPECT_EQ(game.mode, g.mode);
@@ -263,22 +302,8 @@ TEST(RecordedPause, ReplaysTheSameFramesSoundsAndScore)
    std::string live_log = (dir / "vorago-pause-live.log").string();
    std::string replay_log = (dir / "vorago-pause-replay.log").string();
 
-   fresh_game();
-   requests_clear();
-   FILE *f = fopen(rec.c_str(), "wb");
-   ASSERT_TRUE(session_start(SESSION_RECORD, f, rec.c_str(), false, 11));
-   srand(game_seed());
-   game_reset();
-   test_log_start(live_log.c_str());
-   auto turn = [](int ticks, int held, int request) {
-      release_keys();
-      if (held)
-         key[held] = -1;
-      if (request)
-         request_raise(request);
-      tick_count = ticks;
-      return loop_turn();
-   };
+   start_recording(rec, live_log, 11);
+   auto turn = live_turn;
 
    start_descent();
    turn(1, 0, 0);
@@ -311,12 +336,7 @@ TEST(RecordedPause, ReplaysTheSameFramesSoundsAndScore)
    EXPECT_TRUE(session_close());
    test_log_stop();
 
-   test_log_start(replay_log.c_str());
-   RUN replay = play_back(rec, SESSION_REPLAY);
-   test_log_stop();
-   EXPECT_TRUE(replay.ok) << replay.err;
-   EXPECT_EQ(read_file(replay_log), read_file(live_log));
-   EXPECT_NE(read_file(live_log), "");
+   expect_replay_repeats(rec, live_log, replay_log);
 
    RUN verify = play_back(rec, SESSION_VERIFY);
    EXPECT_TRUE(verify.ok) << verify.err;
@@ -340,20 +360,8 @@ TEST(RecordedQuit, EndsTheDescentUnfinished)
    std::string replay_log = (dir / "vorago-quit-replay.log").string();
    for (int request : {REQUEST_QUIT, REQUEST_CLOSE}) {
       SCOPED_TRACE(request);
-      fresh_game();
-      requests_clear();
-      FILE *f = fopen(rec.c_str(), "wb");
-      ASSERT_TRUE(session_start(SESSION_RECORD, f, rec.c_str(), false, 5));
-      srand(game_seed());
-      game_reset();
-      test_log_start(live_log.c_str());
-      auto turn = [](int held) {
-         release_keys();
-         if (held)
-            key[held] = -1;
-         tick_count = 1;
-         return loop_turn();
-      };
+      start_recording(rec, live_log, 5);
+      auto turn = [](int held) { return live_turn(1, held, 0); };
       start_descent();
       turn(0);
       EXPECT_FALSE(turn(KEY_ENTER));
@@ -364,9 +372,7 @@ TEST(RecordedQuit, EndsTheDescentUnfinished)
          ASSERT_FALSE(turn(KEY_UP));
       if (request == REQUEST_QUIT)
          request_quit(SIGTERM);
-      else
-         request_raise(request);
-      ASSERT_TRUE(turn(0));
+      ASSERT_TRUE(live_turn(1, 0, request == REQUEST_QUIT ? 0 : request));
       std::string unfinished = "descent 1: score " + std::to_string(game.score) + ", unfinished";
       EXPECT_TRUE(end_descent());
       EXPECT_TRUE(session_close());
@@ -374,11 +380,7 @@ TEST(RecordedQuit, EndsTheDescentUnfinished)
       EXPECT_NE(read_file(live_log).find(unfinished), std::string::npos) << read_file(live_log);
 
       requests_clear();
-      test_log_start(replay_log.c_str());
-      RUN replay = play_back(rec, SESSION_REPLAY);
-      test_log_stop();
-      EXPECT_TRUE(replay.ok) << replay.err;
-      EXPECT_EQ(read_file(replay_log), read_file(live_log));
+      expect_replay_repeats(rec, live_log, replay_log);
 
       RUN verify = play_back(rec, SESSION_VERIFY);
       EXPECT_TRUE(verify.ok) << verify.err;
