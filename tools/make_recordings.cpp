@@ -318,6 +318,25 @@ void write_corpus(const std::string &dir, const std::string &title, const std::s
    std::string esc = head + block(0, one_turn, std::string("\x05\xbb", 2), "");
    put("bad-inconsistent-goes-on-after-the-end", esc + block(1, one_turn, "", "") + end_block(2, 2, 2));
    put("ok-esc-at-the-first-tick", esc + end_block(1, 1, 1));
+
+   /* The longest turn a recording may hold, 1000 ticks, and one more. */
+   std::string longest;
+   for (uint32_t i = 0; i < 30; i++)
+      longest += block(i, std::string("\x01\xe8\x07\x00", 4), "", "");
+   put("ok-ten-second-turns", head + longest + end_block(30, 30, 30000));
+   put("bad-inconsistent-turn-of-1001-ticks", head + block(0, std::string("\x01\xe9\x07\x00", 4), "", "") +
+                                               end_block(1, 1, 1001));
+   put("bad-inconsistent-run-of-0-turns", head + block(0, std::string("\x00\x01\x00", 3), "", "") +
+                                          end_block(1, 0, 0));
+   /* Requests value 16: no such request. */
+   put("bad-inconsistent-requests-never-made", head + block(0, std::string("\x01\x01\x10", 3), "", "") +
+                                               end_block(1, 1, 1));
+   /* A title frame reads no key. */
+   put("bad-inconsistent-frame-key-never-read", head + block(0, one_turn, "", std::string("\x00\xcb", 2)) +
+                                                end_block(1, 1, 1));
+   /* ESC down at the hundredth read, but the block's one tick makes six. */
+   put("bad-inconsistent-key-change-pending-at-the-end",
+       head + block(0, one_turn, std::string("\x64\xbb", 2), "") + end_block(1, 1, 1));
 }
 
 }  // namespace

@@ -13,15 +13,15 @@
 #include <cstring>
 #include <ctime>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "game/game.h"
 #include "game/session.h"
+#include "platform/file_kind.h"
 #include "platform/options.h"
 #include "platform/recording.h"
 #include "platform/requests.h"
+#include "platform/std_streams.h"
 #include "platform/test_log.h"
 #include "platform/tick_clock.h"
 #include "render/frame.h"
@@ -54,6 +54,7 @@ uint64_t turns_total, ticks_total;
 uint32_t block_turns, block_ticks;
 
 bool stream_over;                  /* replay: no turn left, or stopped */
+bool ended_from_outside;           /* a quit signal or the close button was taken */
 bool failed;
 char message[200];
 int descent;                       /* 0: the title screen */
@@ -108,7 +109,8 @@ bool turn_ready(void)
       return false;
    if (rec_peek_turn(&reader, &n))
       return true;
-   if (!rec_block_done(&reader, session_mode == SESSION_REPLAY)) {
+   /* A key change loaded but not yet due is one the game never read. */
+   if (!rec_block_done(&reader) || has_next[TICKS] || has_next[FRAMES]) {
       char text[120];
       snprintf(text, sizeof text, "inconsistent: block %u holds key reads the game never made",
                reader.seq - 1);
@@ -131,23 +133,46 @@ bool turn_ready(void)
    return true;
 }
 
+bool escape_down(void)
+{
+   return key[KEY_ESC] != 0;
+}
+
+/* ESC on the keyboard ends a replay; no other key reaches it.  A paced
+ * replay starts each recorded turn, the first one too, once the real
+ * clock has produced its ticks, and looks at ESC all through that wait. */
+bool replay_goes_on(void)
+{
+   uint32_t n;
+   if (session_mode != SESSION_REPLAY)
+      return true;
+   if (paced && !escape_down() && rec_peek_turn(&reader, &n))
+      tick_wait_for((int)n, escape_down);
+   if (!escape_down())
+      return true;
+   stream_over = true;
+   game.quit_requested = true;
+   return false;
+}
+
 void take_turn(void)
 {
+   char text[120];
    if (turn_open && turn_given != turn_ticks) {
-      char text[120];
       snprintf(text, sizeof text, "inconsistent: turn %llu ran %u ticks where the recording has %u",
                (unsigned long long)turns_total, turn_given, turn_ticks);
       fail(text);
    }
    turn_open = false;
-   /* ESC on the keyboard ends a replay; no other key reaches it. */
-   if (session_mode == SESSION_REPLAY && key[KEY_ESC]) {
-      stream_over = true;
-      game.quit_requested = true;
-   }
-   if (!turn_ready())
+   if (!turn_ready() || !replay_goes_on())
       return;
    rec_next_turn(&reader, &turn_ticks, &turn_requests);
+   if (turn_requests & ~REQUESTS_ALL) {
+      snprintf(text, sizeof text, "inconsistent: turn %llu takes requests the game never "
+               "makes (%#x)", (unsigned long long)turns_total + 1, turn_requests);
+      fail(text);
+      return;
+   }
    turn_given = 0;
    turn_open = true;
    turns_total++;
@@ -200,20 +225,20 @@ void written_key(int kind, int code, bool down)
    since[kind] = 0;
 }
 
-/* Only regular files: a pipe or a device could block or never end. */
-FILE *open_recording(const char *name)
+/* Only regular files, for reading and for writing alike: a pipe or a
+ * device could block or never end. */
+FILE *open_recording(const char *name, bool to_write)
 {
-   int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-   struct stat st;
-   if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      fprintf(stderr, "vorago: %s: %s\n", name,
-              fd < 0 ? strerror(errno) : "not a regular file");
-      if (fd >= 0)
-         close(fd);
+   const char *why;
+   int fd = to_write ? open_regular_to_write(name, &why) : open_regular_to_read(name, &why);
+   if (fd < 0) {
+      fprintf(stderr, "vorago: %s: %s%s\n", name, to_write ? "cannot create: " : "", why);
       return NULL;
    }
-   fcntl(fd, F_SETFL, 0);
-   return fdopen(fd, "rb");
+   FILE *f = fdopen(fd, to_write ? "wb" : "rb");
+   if (!f)
+      close(fd);
+   return f;
 }
 
 }  // namespace
@@ -232,6 +257,7 @@ bool session_start(SESSION_MODE mode, FILE *f, const char *name, bool pace, unsi
    turns_total = ticks_total = 0;
    block_turns = block_ticks = 0;
    stream_over = failed = false;
+   ended_from_outside = false;
    message[0] = '\0';
    descent = 0;
    best = 0;
@@ -265,15 +291,8 @@ bool session_open(void)
                                                        : options.verify;
    if (!name)
       return session_start(SESSION_PLAY, NULL, "", false, 0);
-   FILE *f;
-   if (options.record) {
-      f = fopen(name, "wb");
-      if (!f) {
-         fprintf(stderr, "vorago: %s: cannot create: %s\n", name, strerror(errno));
-         return false;
-      }
-   }
-   else if (!(f = open_recording(name)))
+   FILE *f = open_recording(name, options.record != NULL);
+   if (!f)
       return false;
    SESSION_MODE mode = options.record ? SESSION_RECORD
                        : options.replay ? SESSION_REPLAY : SESSION_VERIFY;
@@ -313,11 +332,11 @@ bool session_close(void)
       if (session_mode == SESSION_VERIFY && (!failed || reader.cut_short)) {
          report += "best: " + std::to_string(best) + "\n";
          fputs(report.c_str(), stdout);
-         fflush(stdout);
+         ok = stdout_finish();
       }
       if (failed)
          fprintf(stderr, "vorago: %s: %s\n", file_name, message);
-      ok = !failed;
+      ok = ok && !failed;
    }
    else
       ok = !failed;
@@ -335,24 +354,27 @@ unsigned game_seed(void)
 
 void session_turn_begins(void)
 {
-   if (session_mode == SESSION_RECORD) {
+   if (session_mode == SESSION_PLAY)
+      turn_given = 0;
+   else if (session_mode == SESSION_RECORD) {
       if (turn_open)
          close_turn();
       turn_open = true;
       turn_given = 0;
       turn_requests = 0;
    }
-   else if (reading())
+   else
       take_turn();
 }
 
+/* A turn runs at most REC_TURN_TICKS_MAX ticks, in play as in a
+ * recording; a longer backlog goes on in the next turn, after a frame. */
 bool tick_pending(void)
 {
    switch (session_mode) {
    case SESSION_PLAY:
-      return tick_count > 0;
    case SESSION_RECORD:
-      if (tick_count > 0) {
+      if (tick_count > 0 && turn_given < REC_TURN_TICKS_MAX) {
          turn_given++;
          return true;
       }
@@ -365,29 +387,27 @@ bool tick_pending(void)
    }
 }
 
+/* --verify composes the frame, reading the keys a replay's frame reads,
+ * but shows it nowhere (its buffer is a single pixel). */
 bool session_frame(void)
 {
-   /* What a frame decides for the game, without drawing it. */
+   in_frame = true;
+   bool restart;
    if (session_mode == SESSION_VERIFY) {
       game.frame_dirty = false;
-      return game.restart_pending;
+      restart = compose_frame();
    }
-   in_frame = true;
-   bool restart = draw_frame();
+   else
+      restart = draw_frame();
    in_frame = false;
    return restart;
 }
 
+/* A replay waits for the clock before each turn, in take_turn. */
 void session_wait(void)
 {
-   if (!reading()) {
+   if (!reading())
       tick_wait();
-      return;
-   }
-   /* A recorded turn runs once the real clock has produced its ticks. */
-   uint32_t n;
-   if (paced && turn_ready() && rec_peek_turn(&reader, &n))
-      tick_wait_for((int)n);
 }
 
 void session_descent_ends(void)
@@ -396,7 +416,7 @@ void session_descent_ends(void)
    if (n == 0)
       return;       /* the title screen */
    char line[80];
-   bool unfinished = stream_over;
+   bool unfinished = stream_over || ended_from_outside;
    bool new_best = !unfinished && game.score > best;
    snprintf(line, sizeof line, "descent %d: score %d%s", n, game.score,
             unfinished ? ", unfinished" : new_best ? ", new best" : "");
@@ -407,17 +427,23 @@ void session_descent_ends(void)
    test_log_line(line);
 }
 
+/* A descent that a quit signal or the close button ended, live or in the
+ * recording, is unfinished. */
 unsigned session_requests(unsigned live)
 {
    if (session_mode == SESSION_RECORD)
       turn_requests = live;
-   if (!reading())
-      return live;
-   /* A signal or the close button ends a replay where it is, as ESC does. */
-   unsigned ending = live & (REQUEST_QUIT | REQUEST_CLOSE);
-   if (ending)
-      stream_over = true;
-   return (turn_open ? turn_requests : 0) | ending;
+   unsigned r = live;
+   if (reading()) {
+      /* A signal or the close button ends a replay where it is, as ESC does. */
+      unsigned ending = live & (REQUEST_QUIT | REQUEST_CLOSE);
+      if (ending)
+         stream_over = true;
+      r = (turn_open ? turn_requests : 0) | ending;
+   }
+   if (r & (REQUEST_QUIT | REQUEST_CLOSE))
+      ended_from_outside = true;
+   return r;
 }
 
 bool session_key(int code, bool live)

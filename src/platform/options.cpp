@@ -7,6 +7,7 @@
 #include <allegro.h>
 
 #include "platform/options.h"
+#include "platform/std_streams.h"
 
 OPTIONS options;
 
@@ -65,11 +66,11 @@ int options_parse(int argc, char **argv)
       const char *arg = argv[i];
       if (strcmp(arg, "-h") == 0 || strcmp(arg, "--help") == 0) {
          fputs(usage_text, stdout);
-         return 0;
+         return stdout_finish() ? 0 : 1;
       }
       if (strcmp(arg, "--version") == 0) {
          printf("vorago %s (%s)\n", VORAGO_VERSION, allegro_id);
-         return 0;
+         return stdout_finish() ? 0 : 1;
       }
       if (strcmp(arg, "--fullscreen") == 0 || strcmp(arg, "--windowed") == 0) {
          options.fullscreen = arg[2] == 'f';

@@ -19,7 +19,8 @@ typedef struct OPTIONS {
 extern OPTIONS options;
 
 /* Fills `options` from argv.  Returns -1 when the game is to run; otherwise
- * the exit status, after printing the help or version (status 0, stdout)
+ * the exit status, after printing the help or version (status 0, stdout;
+ * 1 with a line on stderr when stdout lost it)
  * or one line naming the bad argument and the usage (status 2, stderr). */
 int options_parse(int argc, char **argv);
 

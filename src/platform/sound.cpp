@@ -1,5 +1,7 @@
 /* Loading and playing the sound cues. */
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "game/game.h"
@@ -70,11 +72,26 @@ void sound_hold_loops(bool hold)
       adjust_sample(game.snd_jet, hold ? 0 : jet_level.vol, jet_level.pan, jet_level.freq, 1);
 }
 
+/* The sounds lie in VORAGO_SOUND_DIR, which the installed launcher sets,
+ * or else (a run from the build folder) in the working directory, under
+ * their bare names.  The working directory is never changed: file names
+ * on the command line mean what they mean where the user is. */
+static std::string sound_path(const char *name)
+{
+   const char *dir = getenv("VORAGO_SOUND_DIR");
+   if (!dir || !dir[0])
+      return name;
+   std::string path = dir;
+   if (path.back() != '/')
+      path += '/';
+   return path + name;
+}
+
 void start_sounds(void)
 {
-   game.snd_hum = sound_load("hum.wav");
-   game.snd_jet = sound_load("jet.wav");
-   game.snd_explode = sound_load("explode.wav");
+   game.snd_hum = sound_load(sound_path("hum.wav").c_str());
+   game.snd_jet = sound_load(sound_path("jet.wav").c_str());
+   game.snd_explode = sound_load(sound_path("explode.wav").c_str());
    /* Both loops run silently for the whole run; flight only adjusts them. */
    sound_play(game.snd_hum, 0, 128, 1000, 1);
    sound_play(game.snd_jet, 0, 128, 2000, 1);

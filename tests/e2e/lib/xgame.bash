@@ -25,10 +25,11 @@ check_sanitizers() {
   return 0
 }
 
-# Re-runs the calling script under its own Xvfb unless it already is.
+# Re-runs the calling script under its own Xvfb unless it already is; the
+# screen is $xvfb_screen when the script sets it.
 ensure_xvfb() {
   if [ -z "${VORAGO_E2E_X:-}" ]; then
-    VORAGO_E2E_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+    VORAGO_E2E_X=1 exec xvfb-run -a -s "-screen 0 ${xvfb_screen:-1024x768x24}" bash "$0" "$@"
   fi
 }
 
