@@ -9,7 +9,7 @@
 
 namespace {
 
-/* Of the library's -128 .. 127: a resting stick drifts well inside it. */
+/* Of the library's -127 .. 127: a resting stick drifts well inside it. */
 const int DEAD_ZONE = 48;
 /* How often, in polls (about one a tick), the device file is looked for. */
 const int LOOK_EVERY = 25;
