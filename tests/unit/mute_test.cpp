@@ -29,6 +29,7 @@ protected:
    void SetUp() override
    {
       SoundTest::SetUp();
+      sound_hold_loops(false);      /* a pause test may have left them held */
       fresh_game();
       pause_key_pressed();
       requests_clear();
