@@ -24,6 +24,18 @@ void press_m(void)
    loop_turn();
 }
 
+/* P down for one tick's turn, then up: seen up by a paused tick, and
+ * after a resume by no tick, which would set the jet's level. */
+void press_p(void)
+{
+   key[KEY_P] = -1;
+   tick_count = 1;
+   loop_turn();
+   key[KEY_P] = 0;
+   tick_count = game.paused ? 1 : 0;
+   loop_turn();
+}
+
 class Mute : public SoundTest {
 protected:
    void SetUp() override
@@ -128,10 +140,7 @@ TEST_F(Mute, PauseAndMuteEachKeepTheLoopsSilentUntilBothEnd)
       tick_count = 2;
       loop_turn();
       press_m();
-      key[KEY_P] = -1;
-      tick_count = 1;
-      loop_turn();
-      key[KEY_P] = 0;
+      press_p();
       ASSERT_TRUE(game.paused);
       /* The levels the flight last gave, as if just before the pause. */
       sound_adjust(game.snd_hum, 90, 128, 1130, 1);
@@ -143,12 +152,7 @@ TEST_F(Mute, PauseAndMuteEachKeepTheLoopsSilentUntilBothEnd)
             press_m();
          }
          else {
-            tick_count = 1;
-            loop_turn();
-            key[KEY_P] = -1;
-            tick_count = 1;
-            loop_turn();
-            key[KEY_P] = 0;
+            press_p();
             ASSERT_FALSE(game.paused);
          }
          if (step == 0) {
