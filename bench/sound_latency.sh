@@ -87,6 +87,11 @@ kill "$tapper_pid" 2>/dev/null || true
 tapper_pid=
 xdotool key --window "$window" Escape 2>/dev/null || true
 for _ in $(seq 200); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$game_pid" 2>/dev/null; then
+  echo "note: the game had not ended 20 s after ESC; killed" >&2
+else
+  game_pid=
+fi
 
 load_note=", the machine idle"
 [ "${LOAD:-1}" != 0 ] && load_note=", stress-ng --cpu 2 beside it"
