@@ -85,7 +85,10 @@ underruns=$(sed -n "$((from + 1)),${to}p" "$work/pulse.log" \
   | grep -c -E "(Underrun on|Implicit underrun of) '" || true)
 kill "$tapper_pid" 2>/dev/null || true
 tapper_pid=
-xdotool key --window "$window" Escape 2>/dev/null || true
+# Held a moment: a tap's press and release can fall between two reads.
+xdotool keydown --window "$window" Escape 2>/dev/null || true
+sleep 0.2
+xdotool keyup --window "$window" Escape 2>/dev/null || true
 for _ in $(seq 200); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$game_pid" 2>/dev/null; then
   echo "note: the game had not ended 20 s after ESC; killed" >&2

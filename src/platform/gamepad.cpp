@@ -20,6 +20,7 @@ typedef struct PAD_STATE {
 
 bool installed;            /* the driver is in */
 bool present;              /* a pad was found and has not gone */
+bool file_there;           /* the device file, at the last look */
 int polls;
 char device[256] = "/dev/input/js0";
 PAD_STATE pad;
@@ -62,7 +63,9 @@ PAD_STATE read_pad(const JOYSTICK_INFO *j)
 }
 
 /* The library keeps a pulled-out pad's last state for good, and never
- * finds a pad plugged in after it started: the device file tells. */
+ * finds a pad plugged in after it started: the device file tells.  The
+ * driver is started again only when the file appears, so a file it cannot
+ * use (no permission, say) costs nothing more. */
 void follow_the_device(void)
 {
    if (polls++ % LOOK_EVERY != 0)
@@ -72,11 +75,12 @@ void follow_the_device(void)
       present = false;
       pad = PAD_STATE{};
    }
-   else if (!present && there) {
+   if (there && !file_there) {
       remove_joystick();
       installed = install_joystick(JOY_TYPE_AUTODETECT) == 0;
       present = installed && num_joysticks > 0;
    }
+   file_there = there;
 }
 
 }  // namespace
@@ -90,6 +94,7 @@ void gamepad_start(void)
       named = get_config_string("joystick", "joystick_device", NULL);
    if (named)
       snprintf(device, sizeof device, "%s", named);
+   file_there = access(device, F_OK) == 0;
    polls = 1;
    pad = PAD_STATE{};
 }

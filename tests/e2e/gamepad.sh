@@ -35,6 +35,12 @@ pad() {
   done
 }
 BUTTON=1 AXIS=2
+# ESC held a moment: a tap's press and release can fall between two reads.
+escape() {
+  xdotool keydown --window "$game_window" Escape 2>/dev/null || true
+  sleep 0.2
+  xdotool keyup --window "$game_window" Escape 2>/dev/null || true
+}
 
 echo "== the real game on the pad"
 # Read and write, so that opening never waits for the game's side.
@@ -64,7 +70,7 @@ sleep 0.4
 snap going-on
 [ -z "$caption" ] || fail "Start did not end the pause"
 [ "$score" -gt "$frozen" ] || fail "the flight did not go on (score $frozen, then $score)"
-key_to_game Escape
+escape
 wait_exit 10
 exec 7>&-
 [ "$game_status" = 0 ] || fail "exit status $game_status: $(cat "$work/stderr")"
@@ -80,7 +86,7 @@ reach flight
 sleep 0.3
 snap flying
 [ "$score" -gt 0 ] || fail "ENTER did not start a descent without the driver"
-key_to_game Escape
+escape
 wait_exit 10
 [ "$game_status" = 0 ] || fail "exit status $game_status: $(cat "$work/stderr")"
 [ -z "$(game_lines)" ] || fail "the game spoke of the pad: $(game_lines)"
