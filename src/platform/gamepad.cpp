@@ -43,7 +43,7 @@ bool button(const JOYSTICK_INFO *j, int b)
 
 /* The driver pairs the axes into sticks in the kernel's order: the left
  * stick first and the d-pad last; with 8 axes the triggers are the first
- * axis of the second stick and the second of the third, at -128 resting. */
+ * axis of the second stick and the second of the third, at -127 resting. */
 PAD_STATE read_pad(const JOYSTICK_INFO *j)
 {
    PAD_STATE st = {};
