@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "platform/display.h"
+#include "platform/gamepad.h"
 #include "game/counters.h"
 #include "game/game.h"
 #include "game/main_loop.h"
@@ -95,6 +96,7 @@ static bool start_library(void)
    }
    /* With no sound device the library falls back to silence by itself;
     * a failure here means even that did not start. */
+   sound_choose_buffer();
    if (install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL) != 0)
       fprintf(stderr, "vorago: cannot start the sound: %s; playing in silence\n",
               allegro_error);
@@ -138,6 +140,10 @@ int game_main(void)
    }
    clear_to_color(game.buffer, game.col_black);
    game_reset();
+   /* The pad comes last, after every call a game without one makes, so
+    * that game's calls stay as they were; a pad that is absent or fails
+    * says nothing. */
+   gamepad_start();
 
    main_loop();
    trace_report();
