@@ -6,18 +6,14 @@
 #include "game/session.h"
 #include "platform/recording.h"
 
-/* The library stores -1 for a key that is down: test for non-zero.  A
- * recorded or replayed session sees every read. */
+/* The library stores -1 for a key that is down: test for non-zero.  The
+ * session sees every read: play keeps its recording in memory too. */
 bool input_key(int k)
 {
-   if (session_mode == SESSION_PLAY)
-      return key[k] != 0;
    return session_key(k, key[k] != 0);
 }
 
 bool input_shift(void)
 {
-   if (session_mode == SESSION_PLAY)
-      return (key_shifts & KB_SHIFT_FLAG) != 0;
    return session_key(REC_KEY_SHIFT, (key_shifts & KB_SHIFT_FLAG) != 0);
 }
