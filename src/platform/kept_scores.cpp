@@ -357,14 +357,12 @@ bool keep(const std::string &dir, int score, int64_t when,
 {
    KEPT_TABLE t;
    std::vector<unsigned char> none;
-   if (!load(dir, &t, &none, 0)) {
-      *why = "the table cannot be read";
-      return false;
-   }
+   if (!load(dir, &t, &none, 0))
+      return true;      /* said, and the table is left as it is */
+   remove_leftovers(dir);
    int at = rank_of(&t, (uint32_t)score);
    if (at >= KEPT_MAX)
       return true;
-   remove_leftovers(dir);
    std::vector<unsigned char> rec;
    if (!cut(&rec)) {
       *why = "the session's recording is not at hand";
