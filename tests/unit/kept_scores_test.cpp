@@ -427,3 +427,26 @@ TEST_F(KeptScores, TwoGamesAtOnceLoseNothing)
 }
 
 }  // namespace
+
+/* fuzz/kept-tables: ok-* tables are taken and write back to their bytes;
+ * bad-* are refused with a reason. */
+TEST(KeptTable, TheFuzzSeedsGetTheVerdictTheirNamesGive)
+{
+   int seen = 0;
+   for (const fs::directory_entry &e : fs::directory_iterator(source_path("fuzz/kept-tables"))) {
+      std::string name = e.path().filename().string();
+      SCOPED_TRACE(name);
+      std::string b = read_bytes(e.path().string());
+      KEPT_TABLE t;
+      const char *why = kept_table_parse((const unsigned char *)b.data(), b.size(), &t);
+      if (name.rfind("ok-", 0) == 0) {
+         EXPECT_EQ(why, nullptr) << why;
+         unsigned char back[KEPT_TABLE_MAX];
+         EXPECT_EQ(std::string((char *)back, kept_table_bytes(&t, back)), b);
+      }
+      else
+         EXPECT_NE(why, nullptr);
+      seen++;
+   }
+   EXPECT_GT(seen, 0);
+}
