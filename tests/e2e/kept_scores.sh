@@ -63,6 +63,19 @@ cmp "$work/play.log" "$work/best.log" \
   || fail "the replay's frames or sound calls differ: $(diff "$work/play.log" "$work/best.log" | head -5)"
 [ "$(scores_of "$work/best.log" | tail -1)" = "${played[1]}" ] || fail "the replay ends at another score"
 
+echo "== --replay-best 2 shows the first descent again, to the ENTER that ended it"
+VORAGO_TEST_LOG=$work/second.log start_game "$game_dir" ./vorago --replay-best 2
+wait_exit 90
+[ "$game_status" = 0 ] || fail "--replay-best 2: exit status $game_status: $(cat "$work/stderr")"
+# The play's frames and sound calls up to that descent's end; then the
+# recording ends, as a session stopped from outside does, at the very start
+# of the next descent.
+end=$(grep -n ' descent 1: ' "$work/play.log" | cut -d: -f1)
+head -n "$end" "$work/play.log" | cmp - <(head -n "$end" "$work/second.log") \
+  || fail "the replay of the first descent differs from the play"
+[ "$(tail -n +$((end + 1)) "$work/second.log" | sed 's/^[0-9]* //')" = "descent 2: score 0, unfinished" ] \
+  || fail "the replay goes on after the first descent: $(tail -n +$((end + 1)) "$work/second.log" | head -3)"
+
 echo "== --verify of each kept recording prints its score"
 for f in "$kept"/descent-*.vrec; do
   status=0
