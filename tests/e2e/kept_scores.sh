@@ -102,4 +102,14 @@ wait_exit 60
 "$build/vorago" --scores >"$work/scores"
 [ "$(wc -l <"$work/scores")" = 4 ] || fail "the third descent is not kept: $(cat "$work/scores")"
 [ "$(ls "$kept"/descent-*.vrec | wc -l)" = 3 ] || fail "not three recordings: $(ls "$kept")"
+
+echo "== a descent a quit signal cuts short is not kept"
+cp "$kept/scores" "$work/scores.before"
+start_game "$game_dir" ./vorago
+press Return
+sleep 2
+kill -TERM "$game_pid"
+wait_exit 60
+[ "$game_status" = 143 ] || fail "exit status $game_status after SIGTERM"
+cmp "$kept/scores" "$work/scores.before" || fail "the table changed: $("$build/vorago" --scores)"
 echo "PASS"

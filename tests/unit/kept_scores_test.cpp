@@ -369,11 +369,11 @@ TEST_F(KeptScores, AFullReadOnlyOrMissingHomeCostsOneLine)
       kept_scores_offer(500, 500, cut_golden);
       return 0;
    }, &status);
-   if (!(WIFEXITED(status) && WEXITSTATUS(status) == 3)) {
-      EXPECT_EQ(said, "vorago: " + dir + ": cannot keep the descent (" + dir +
-                      "/lock: Read-only file system)\n");
-      EXPECT_EQ(read_bytes(table()), before);
-   }
+   if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+      GTEST_SKIP() << "no read-only bind mount here";
+   EXPECT_EQ(said, "vorago: " + dir + ": cannot keep the descent (" + dir +
+                   "/lock: Read-only file system)\n");
+   EXPECT_EQ(read_bytes(table()), before);
 }
 
 /* A game killed -9 at any moment of a write leaves a table that reads
