@@ -6,10 +6,12 @@
  * Usage: make_recordings GOLDEN_DIR CORPUS_DIR
  *        make_recordings --hour FILE   (an hour of steered descents, for
  *                                       measuring size and --verify's speed)
- *        make_recordings --hour-cost N (that hour played N times each way in
+ *        make_recordings --hour-cost N [with|without]
+ *                                      (that hour played N times each way in
  *                                       plain play, with and without the
  *                                       session's recording kept in memory:
- *                                       processor time and heap held) */
+ *                                       processor time and heap held; one
+ *                                       way only, for counting instructions) */
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -338,13 +340,15 @@ double cpu_seconds(void)
 
 /* The hour, played as plain play plays it, frames drawn: with the memory
  * sink when `kept`, else with no session at all (the loop as it was). */
-void hour_cost(int rounds)
+void hour_cost(int rounds, int only)
 {
    std::vector<SCRIPT_STEP> script = an_hour();
    double best[2] = {1e9, 1e9};
    size_t heap[2] = {0, 0};
    for (int r = 0; r < rounds * 2; r++) {
       int kept = r % 2;
+      if (only >= 0 && kept != only)
+         continue;
       if (kept)
          session_start(SESSION_PLAY, NULL, "", false, 2026);
       srand(2026);
@@ -370,15 +374,15 @@ void hour_cost(int rounds)
 int main(int argc, char **argv)
 {
    bool hour = argc == 3 && strcmp(argv[1], "--hour") == 0;
-   if (argc != 3) {
+   if (argc != 3 && !(argc == 4 && strcmp(argv[1], "--hour-cost") == 0)) {
       fprintf(stderr, "usage: make_recordings GOLDEN_DIR CORPUS_DIR\n");
       return 2;
    }
    if (!headless_start())
       return 1;
 
-   if (argc == 3 && strcmp(argv[1], "--hour-cost") == 0) {
-      hour_cost(atoi(argv[2]));
+   if ((argc == 3 || argc == 4) && strcmp(argv[1], "--hour-cost") == 0) {
+      hour_cost(atoi(argv[2]), argc == 3 ? -1 : strcmp(argv[3], "with") == 0);
       destroy_bitmap(game.buffer);
       return 0;
    }
