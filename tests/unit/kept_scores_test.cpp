@@ -249,44 +249,6 @@ TEST_F(KeptScores, HostileFilesAreSetAsideWithOneLineAndTheRestKept)
    }
 }
 
-/* A table the game may not read is left alone: one line, nothing kept,
- * nothing rewritten.  Root reads anything, so a child gives up root. */
-TEST_F(KeptScores, AnUnreadableTableCostsOneLineAndIsLeftAsItWas)
-{
-   three_kept();
-   std::string before = read_bytes(table());
-   ASSERT_EQ(chown(root.c_str(), 65534, 65534), 0);
-   ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
-   ASSERT_EQ(chown((dir + "/lock").c_str(), 65534, 65534), 0);
-   ASSERT_EQ(chmod(table().c_str(), 0), 0);
-   int out[2];
-   ASSERT_EQ(pipe(out), 0);
-   pid_t child = fork();
-   ASSERT_GE(child, 0);
-   if (child == 0) {
-      close(out[0]);
-      dup2(out[1], 2);
-      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-         _exit(2);
-      kept_scores_offer(999, 5, cut_golden);
-      _exit(0);
-   }
-   close(out[1]);
-   std::string said;
-   char buf[512];
-   ssize_t n;
-   while ((n = read(out[0], buf, sizeof buf)) > 0)
-      said.append(buf, (size_t)n);
-   close(out[0]);
-   int status;
-   ASSERT_EQ(waitpid(child, &status, 0), child);
-   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "could not give up root";
-   EXPECT_EQ(said, "vorago: " + table() + ": cannot be read (Permission denied)\n");
-   chmod(table().c_str(), 0600);
-   EXPECT_EQ(read_bytes(table()), before);
-   EXPECT_EQ(listed(), (std::vector<unsigned>{300, 200, 100}));
-}
-
 /* Runs `body` in a child, its stderr returned; the child's exit status
  * in *status. */
 std::string in_child(const std::function<int(void)> &body, int *status)
@@ -309,6 +271,30 @@ std::string in_child(const std::function<int(void)> &body, int *status)
    close(out[0]);
    waitpid(child, status, 0);
    return said;
+}
+
+/* A table the game may not read is left alone: one line, nothing kept,
+ * nothing rewritten.  Root reads anything, so a child gives up root. */
+TEST_F(KeptScores, AnUnreadableTableCostsOneLineAndIsLeftAsItWas)
+{
+   three_kept();
+   std::string before = read_bytes(table());
+   ASSERT_EQ(chown(root.c_str(), 65534, 65534), 0);
+   ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+   ASSERT_EQ(chown((dir + "/lock").c_str(), 65534, 65534), 0);
+   ASSERT_EQ(chmod(table().c_str(), 0), 0);
+   int status;
+   std::string said = in_child([]() {
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+         return 2;
+      kept_scores_offer(999, 5, cut_golden);
+      return 0;
+   }, &status);
+   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "could not give up root";
+   EXPECT_EQ(said, "vorago: " + table() + ": cannot be read (Permission denied)\n");
+   chmod(table().c_str(), 0600);
+   EXPECT_EQ(read_bytes(table()), before);
+   EXPECT_EQ(listed(), (std::vector<unsigned>{300, 200, 100}));
 }
 
 /* A home with no room, or none at all, or read-only: one line, once per
