@@ -279,9 +279,9 @@ TEST_F(KeptScores, AnUnreadableTableCostsOneLineAndIsLeftAsItWas)
 {
    three_kept();
    std::string before = read_bytes(table());
-   ASSERT_EQ(chown(root.c_str(), 65534, 65534), 0);
-   ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
-   ASSERT_EQ(chown((dir + "/lock").c_str(), 65534, 65534), 0);
+   if (geteuid() == 0)
+      for (const std::string &p : {root, dir, dir + "/lock"})
+         ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
    ASSERT_EQ(chmod(table().c_str(), 0), 0);
    int status;
    std::string said = in_child([]() {
