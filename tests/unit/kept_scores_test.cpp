@@ -279,9 +279,11 @@ TEST_F(KeptScores, AnUnreadableTableCostsOneLineAndIsLeftAsItWas)
 {
    three_kept();
    std::string before = read_bytes(table());
-   if (geteuid() == 0)
-      for (const std::string &p : {root, dir, dir + "/lock"})
+   for (const std::string &p : {root, dir, dir + "/lock"}) {
+      if (geteuid() == 0) {
          ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+      }
+   }
    ASSERT_EQ(chmod(table().c_str(), 0), 0);
    int status;
    std::string said = in_child([]() {
