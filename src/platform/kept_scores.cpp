@@ -368,6 +368,11 @@ bool keep(const std::string &dir, int score, int64_t when,
       *why = "the session's recording is not at hand";
       return false;
    }
+   /* Only what the reader takes back is written. */
+   if (rec.size() > KEPT_RECORDING_MAX) {
+      *why = "the session's recording is longer than a kept one can be";
+      return false;
+   }
    KEPT_ENTRY e = {(uint32_t)score, when, new_id(dir, &t), (uint32_t)rec.size(),
                    rec_crc32(0, rec.data(), rec.size())};
    std::string name = recording_name(e.id);
