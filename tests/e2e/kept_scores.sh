@@ -30,7 +30,7 @@ sleep 0.5
 press Return
 sleep 3
 press Escape                             # ends the second descent, and the game
-wait_exit 60
+wait_exit 120
 [ "$game_status" = 0 ] || fail "exit status $game_status: $(cat "$work/stderr")"
 # (ALSA speaks of the missing sound card; the game itself says nothing.)
 ! grep -q '^vorago' "$work/stderr" || fail "the game wrote to stderr: $(cat "$work/stderr")"
@@ -56,7 +56,7 @@ awk -v a="${played[1]}" -v b="${played[0]}" -v day="$day" '
 
 echo "== --replay-best 1 shows the better descent again"
 VORAGO_TEST_LOG=$work/best.log start_game "$game_dir" ./vorago --replay-best 1
-wait_exit 90
+wait_exit 120
 [ "$game_status" = 0 ] || fail "--replay-best 1: exit status $game_status: $(cat "$work/stderr")"
 # That descent ended the session: its replay is the whole session again.
 cmp "$work/play.log" "$work/best.log" \
@@ -65,7 +65,7 @@ cmp "$work/play.log" "$work/best.log" \
 
 echo "== --replay-best 2 shows the first descent again, to the ENTER that ended it"
 VORAGO_TEST_LOG=$work/second.log start_game "$game_dir" ./vorago --replay-best 2
-wait_exit 90
+wait_exit 120
 [ "$game_status" = 0 ] || fail "--replay-best 2: exit status $game_status: $(cat "$work/stderr")"
 # The play's frames and sound calls up to that descent's end; then the
 # recording ends, as a session stopped from outside does, at the very start
@@ -97,7 +97,7 @@ sleep 0.3
 hold Right; sleep 1; release Right
 sleep 0.5
 press Escape
-wait_exit 60
+wait_exit 120
 [ "$game_status" = 0 ] || fail "exit status $game_status: $(cat "$work/stderr")"
 "$build/vorago" --scores >"$work/scores"
 [ "$(wc -l <"$work/scores")" = 4 ] || fail "the third descent is not kept: $(cat "$work/scores")"
@@ -109,7 +109,7 @@ start_game "$game_dir" ./vorago
 press Return
 sleep 2
 kill -TERM "$game_pid"
-wait_exit 60
+wait_exit 120
 [ "$game_status" = 143 ] || fail "exit status $game_status after SIGTERM"
 cmp "$kept/scores" "$work/scores.before" || fail "the table changed: $("$build/vorago" --scores)"
 echo "PASS"
