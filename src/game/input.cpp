@@ -7,20 +7,14 @@
 #include "platform/gamepad.h"
 #include "platform/recording.h"
 
-/* The library stores -1 for a key that is down: test for non-zero.  A
- * recorded or replayed session sees every read. */
+/* The library stores -1 for a key that is down: test for non-zero.  The
+ * session sees every read: play keeps its recording in memory too. */
 bool input_key(int k)
 {
-   bool live = key[k] != 0 || gamepad_key(k);
-   if (session_mode == SESSION_PLAY)
-      return live;
-   return session_key(k, live);
+   return session_key(k, key[k] != 0 || gamepad_key(k));
 }
 
 bool input_shift(void)
 {
-   bool live = (key_shifts & KB_SHIFT_FLAG) != 0 || gamepad_shift();
-   if (session_mode == SESSION_PLAY)
-      return live;
-   return session_key(REC_KEY_SHIFT, live);
+   return session_key(REC_KEY_SHIFT, (key_shifts & KB_SHIFT_FLAG) != 0 || gamepad_shift());
 }
