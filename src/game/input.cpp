@@ -1,5 +1,5 @@
-/* Keyboard reads for the ticks and the frames: the live keyboard, or the
- * session standing in for it.
+/* Keyboard reads for the ticks and the frames: the live keyboard with the
+ * gamepad folded in, or the session standing in for them.
  *
  * key[] is the keyboard's state: a press and release between two reads (a
  * quick tap, or any tap while late ticks run back to back) never shows in
@@ -13,6 +13,7 @@
 
 #include "game/input.h"
 #include "game/session.h"
+#include "platform/gamepad.h"
 #include "platform/recording.h"
 
 namespace {
@@ -39,27 +40,23 @@ void on_key_event(int scancode)
 }
 
 /* The keyboard's state, or a press kept for this tick. */
-bool live_key(int k)
+bool keyboard_key(int k)
 {
    return key[k] != 0 || (this_tick & bit_of(k)) != 0;
 }
 
 }  // namespace
 
-/* The library stores -1 for a key that is down: test for non-zero.  A
- * recorded or replayed session sees every read. */
+/* The library stores -1 for a key that is down: test for non-zero.  The
+ * session sees every read: play keeps its recording in memory too. */
 bool input_key(int k)
 {
-   if (session_mode == SESSION_PLAY)
-      return live_key(k);
-   return session_key(k, live_key(k));
+   return session_key(k, keyboard_key(k) || gamepad_key(k));
 }
 
 bool input_shift(void)
 {
-   if (session_mode == SESSION_PLAY)
-      return (key_shifts & KB_SHIFT_FLAG) != 0;
-   return session_key(REC_KEY_SHIFT, (key_shifts & KB_SHIFT_FLAG) != 0);
+   return session_key(REC_KEY_SHIFT, (key_shifts & KB_SHIFT_FLAG) != 0 || gamepad_shift());
 }
 
 void input_catch_taps(void)

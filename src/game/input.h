@@ -3,8 +3,9 @@
  * call, with one addition: a press of a key the game acts on by the press
  * (ESC, ENTER, F, W, P, Pause) that began and ended since the previous
  * tick reads as down through the next tick, as if held through it, so no
- * short tap is lost between two reads.  A recorded session can stand in
- * for it without the flight, steering or frame code knowing. */
+ * short tap is lost between two reads.  What the gamepad holds is folded
+ * in (platform/gamepad.h).  A recorded session can stand in for it
+ * without the flight, steering or frame code knowing. */
 #ifndef VORAGO_INPUT_H
 #define VORAGO_INPUT_H
 

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "platform/display.h"
+#include "platform/gamepad.h"
 #include "game/counters.h"
 #include "game/game.h"
 #include "game/input.h"
@@ -39,10 +40,22 @@ void take_colours(void)
    game.col_blue = makecol(64, 64, 255);
 }
 
-/* A signal ended the game: the library goes now, while nothing else runs,
- * and a second signal cannot cut its exit short. */
-static int shut_down_for_signal(void)
+/* The one way out once the library is up, whatever ended the game (ESC,
+ * the close button, a signal, a failed start): the game's library objects
+ * go first, while the library is still there.  After a signal the library
+ * goes now, while nothing else runs, and a second signal cannot cut its
+ * exit short; otherwise the library's exit routine (registered with
+ * atexit by install_allegro) ends it.  A lost display ends the process
+ * with _exit instead, tearing nothing down (window_events.cpp). */
+static int shut_down(int status)
 {
+   if (game.buffer)
+      destroy_bitmap(game.buffer);
+   game.buffer = nullptr;
+   free_sounds();
+   display_release();
+   if (!requests_exit_status())
+      return status;
    signals_ignore_quit();
    allegro_exit();
    return requests_exit_status();
@@ -87,6 +100,7 @@ static bool start_library(void)
    }
    /* With no sound device the library falls back to silence by itself;
     * a failure here means even that did not start. */
+   sound_choose_buffer();
    if (install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL) != 0)
       fprintf(stderr, "vorago: cannot start the sound: %s; playing in silence\n",
               allegro_error);
@@ -116,35 +130,31 @@ int game_main(void)
     * for good. */
    if (tick_clock_start(tick_handler) != 0) {
       fprintf(stderr, "vorago: cannot start the 100 Hz timer: %s\n", allegro_error);
-      free_sounds();
-      return 1;
+      return shut_down(1);
    }
 
-   if (!display_open()) {
-      free_sounds();
-      return 1;
-   }
+   if (!display_open())
+      return shut_down(1);
    take_colours();
    srand(game_seed());
    game.buffer = create_bitmap(640, 480);
    if (!game.buffer) {
       fprintf(stderr, "vorago: out of memory for the frame buffer\n");
-      free_sounds();
-      return 1;
+      return shut_down(1);
    }
    clear_to_color(game.buffer, game.col_black);
    game_reset();
+   /* The pad comes last, after every call a game without one makes, so
+    * that game's calls stay as they were; a pad that is absent or fails
+    * says nothing. */
+   gamepad_start();
 
    main_loop();
    trace_report();
 
-   /* Library objects go before the library's own exit routine runs. */
-   destroy_bitmap(game.buffer);
-   game.buffer = nullptr;
-   free_sounds();
    /* The loop also ends when F or W left no display open. */
    int status = display_is_open() ? 0 : 1;
    if (!session_close())
       status = 1;
-   return requests_exit_status() ? shut_down_for_signal() : status;
+   return shut_down(status);
 }

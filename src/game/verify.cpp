@@ -1,6 +1,6 @@
 /* --verify: a recording played through the real loop as fast as it goes,
  * with the library up but headless (no display, keyboard, timer or sound),
- * and the frames settled without being drawn.  The session prints what
+ * and the frames composed, reading their keys, but never shown.  The session prints what
  * each descent scored. */
 #include <cerrno>
 #include <cstdio>
@@ -23,7 +23,9 @@ bool headless_start(void)
    set_color_depth(8);
    set_palette(default_palette);
    take_colours();
-   game.buffer = create_bitmap(PICTURE_W, PICTURE_H);
+   /* Nothing headless is ever shown: frames are composed (for the keys
+    * they read) into a single pixel, where clipping leaves little to do. */
+   game.buffer = create_bitmap(1, 1);
    if (!game.buffer) {
       fprintf(stderr, "vorago: out of memory for the frame buffer\n");
       return false;

@@ -29,9 +29,24 @@ static bool open_mode(bool fullscreen)
    return true;
 }
 
+/* With a scale, full screen is opened at the desktop's size: on a desktop
+ * smaller than the picture it would cut the picture off, so the game stays
+ * in (or opens) its window, and the line says why, ending in `then`. */
+static bool too_small_for_fullscreen(const char *then)
+{
+   int w, h;
+   if (!scaled() || view_fullscreen_fits(&w, &h))
+      return false;
+   fprintf(stderr, "vorago: cannot open full screen: the desktop (%dx%d) is smaller than "
+           "the %dx%d picture; %s\n", w, h, PICTURE_W, PICTURE_H, then);
+   return true;
+}
+
 /* --fullscreen that cannot open falls back to the window. */
 static bool open_fullscreen_first(void)
 {
+   if (too_small_for_fullscreen("opening a window"))
+      return false;
    if (open_mode(true))
       return true;
    fprintf(stderr, "vorago: cannot open full screen: %s; opening a window\n", allegro_error);
@@ -74,6 +89,8 @@ void display_switch(bool fullscreen)
 {
    if (headless)
       return;
+   if (fullscreen && !in_fullscreen && too_small_for_fullscreen("still in a window"))
+      return;
    bool was_fullscreen = in_fullscreen;
    if (open_mode(fullscreen))
       return;
@@ -105,4 +122,9 @@ void display_show(BITMAP *frame)
       view_show(frame);
    else
       blit(frame, screen, 0, 0, 0, 0, W(), H());
+}
+
+void display_release(void)
+{
+   view_release();
 }

@@ -10,7 +10,9 @@
  * on stderr, when it cannot be opened. */
 bool display_open(void);
 
-/* F and W: reopen full screen or windowed.  When the requested mode fails,
+/* F and W: reopen full screen or windowed.  With a scale, F on a desktop
+ * smaller than the picture leaves the game in its window with one line.
+ * When the requested mode fails,
  * the mode the game was in is reopened (or else a window), and one line
  * says what failed and what the game is in now; when nothing opens, one
  * line says so and display_is_open() turns false. */
@@ -25,5 +27,9 @@ bool display_is_open(void);
 
 /* Copies the frame to the screen, if one is open. */
 void display_show(BITMAP *frame);
+
+/* Shutdown: the display's own bitmaps go (none without --scale); the
+ * library must still be up. */
+void display_release(void);
 
 #endif

@@ -14,12 +14,15 @@ typedef struct OPTIONS {
    const char *record;        /* file to write the session to, or NULL */
    const char *replay;        /* recording to show again, or NULL */
    const char *verify;        /* recording to check without a display, or NULL */
+   int replay_best;           /* kept descent to show again, from 1; 0 when not given */
+   bool scores;               /* print the kept scores and exit */
 } OPTIONS;
 
 extern OPTIONS options;
 
 /* Fills `options` from argv.  Returns -1 when the game is to run; otherwise
- * the exit status, after printing the help or version (status 0, stdout)
+ * the exit status, after printing the help or version (status 0, stdout;
+ * 1 with a line on stderr when stdout lost it)
  * or one line naming the bad argument and the usage (status 2, stderr). */
 int options_parse(int argc, char **argv);
 

@@ -142,6 +142,20 @@ bool rec_has_room(const REC_WRITER *w)
    return w->ok;
 }
 
+void rec_copy_writer(REC_WRITER *to, const REC_WRITER *from, FILE *f)
+{
+   to->f = f;
+   to->seq = from->seq;
+   for (int s = 0; s < REC_SECTIONS; s++) {
+      to->len[s] = from->len[s];
+      memcpy(to->sec[s], from->sec[s], from->len[s]);
+   }
+   to->run_count = from->run_count;
+   to->run_ticks = from->run_ticks;
+   to->run_requests = from->run_requests;
+   to->ok = from->ok;
+}
+
 bool rec_write_block(REC_WRITER *w)
 {
    if (!put_run(w))
@@ -270,9 +284,11 @@ static bool check_turns(REC_READER *r)
       if (!get_varint(p, len, &pos, &count) || !get_varint(p, len, &pos, &n) ||
           !get_varint(p, len, &pos, &req))
          return fail(r, false, "inconsistent: a turn that is not whole in block %u", r->seq);
-      if (count == 0 || n > REC_TURN_TICKS_MAX)
-         return fail(r, false, "inconsistent: a turn of %llu ticks in block %u",
-                     (unsigned long long)n, r->seq);
+      if (count == 0)
+         return fail(r, false, "inconsistent: a run of 0 turns in block %u", r->seq);
+      if (n > REC_TURN_TICKS_MAX)
+         return fail(r, false, "inconsistent: a turn of %llu ticks in block %u, more than "
+                     "the %d a turn runs", (unsigned long long)n, r->seq, REC_TURN_TICKS_MAX);
       turns += count;
       if (turns > REC_BLOCK_TURNS)
          return fail(r, false, "inconsistent: more than %d turns in block %u",
@@ -344,11 +360,11 @@ int rec_read_block(REC_READER *r)
    return 1;
 }
 
-bool rec_block_done(const REC_READER *r, bool frames)
+bool rec_block_done(const REC_READER *r)
 {
    return r->run_count == 0 && r->pos[REC_TURNS] == r->len[REC_TURNS] &&
           r->pos[REC_TICK_KEYS] == r->len[REC_TICK_KEYS] &&
-          (!frames || r->pos[REC_FRAME_KEYS] == r->len[REC_FRAME_KEYS]);
+          r->pos[REC_FRAME_KEYS] == r->len[REC_FRAME_KEYS];
 }
 
 /* The runs were checked when the block was read. */

@@ -26,7 +26,8 @@
 #define REC_SECTION_MAX     (64 * 1024) /* bytes in one section of one block */
 #define REC_BLOCK_TURNS     100         /* a block ends after this many turns... */
 #define REC_BLOCK_TICKS     100         /* ...or once its turns ran this many ticks */
-#define REC_TURN_TICKS_MAX  360000      /* ticks in one turn: an hour's catch-up */
+#define REC_TURN_TICKS_MAX  1000        /* ticks in one turn, live or recorded:
+                                           ten seconds of catch-up */
 #define REC_KEY_SHIFT       127         /* the key code that stands for SHIFT */
 
 /* Writing.  Every function returns false once a write failed. */
@@ -48,6 +49,9 @@ bool rec_put_turn(REC_WRITER *w, uint32_t ticks, uint32_t requests);
 bool rec_put_key(REC_WRITER *w, int section, uint64_t skip, int code, bool down);
 /* Room for another turn's worth of key changes in every section. */
 bool rec_has_room(const REC_WRITER *w);
+/* A writer that goes on from where `from` is, writing to `f`: what it
+ * writes next is what `from` would, and `from` is left as it was. */
+void rec_copy_writer(REC_WRITER *to, const REC_WRITER *from, FILE *f);
 /* Writes the block of the turns put so far and flushes it to the file. */
 bool rec_write_block(REC_WRITER *w);
 /* The end block, with the session's totals; then the file is flushed. */
@@ -74,9 +78,8 @@ bool rec_read_header(REC_READER *r, FILE *f);
 /* Reads the next block.  1: a block; 0: the end block; -1: r->error set
  * (with r->cut_short when the file just stops). */
 int rec_read_block(REC_READER *r);
-/* Whether the block's sections are all read (the frame keys' only when
- * `frames` is true). */
-bool rec_block_done(const REC_READER *r, bool frames);
+/* Whether the block's sections are all read. */
+bool rec_block_done(const REC_READER *r);
 /* The next turn of the block.  False when the block has none left. */
 bool rec_next_turn(REC_READER *r, uint32_t *ticks, uint32_t *requests);
 /* Peeks at the next turn without taking it. */

@@ -4,8 +4,6 @@
  * screen gives the same pixels for about twice the processor time, and
  * the library sends it in pieces (several flushes a frame): a screenshot
  * in flight caught N x N blocks split between two frames. */
-#include <cstdlib>
-
 #include "game/game.h"
 #include "platform/options.h"
 #include "platform/scale.h"
@@ -18,28 +16,23 @@ static int shown_scale = 1;         /* the scale of the display now open */
 static int at_x = 0, at_y = 0;      /* the picture's top left on it */
 static BITMAP *enlarged = NULL;     /* the picture at shown_scale, above 1 */
 
-static void free_enlarged(void)
+void view_release(void)
 {
    if (enlarged)
       destroy_bitmap(enlarged);
    enlarged = NULL;
 }
 
-/* Made when a display opens at a new scale, never per frame.  atexit runs
- * free_enlarged before the library's exit routine, which was registered
- * earlier (a bitmap cannot be destroyed after it). */
+/* Made when a display opens at a new scale, never per frame; released by
+ * the shutdown, while the library is still up. */
 static void make_enlarged(int scale)
 {
-   static bool registered = false;
    if (enlarged && enlarged->w == PICTURE_W * scale)
       return;
-   free_enlarged();
+   view_release();
    if (scale == 1)
       return;
-   if (!registered)
-      registered = atexit(free_enlarged) == 0;
-   if (registered)
-      enlarged = create_bitmap(PICTURE_W * scale, PICTURE_H * scale);
+   enlarged = create_bitmap(PICTURE_W * scale, PICTURE_H * scale);
 }
 
 static int auto_scale(void)
@@ -64,6 +57,13 @@ void view_window_size(int *w, int *h)
    settle_scale();
    *w = PICTURE_W * window_scale;
    *h = PICTURE_H * window_scale;
+}
+
+bool view_fullscreen_fits(int *w, int *h)
+{
+   if (get_desktop_resolution(w, h) != 0)
+      return true;
+   return *w >= PICTURE_W && *h >= PICTURE_H;
 }
 
 bool view_open(bool fullscreen)

@@ -15,10 +15,18 @@
  * make one) settles it again. */
 bool view_open(bool fullscreen);
 
+/* Whether the desktop (its size in *w, *h) can hold the whole 640x480
+ * picture in full screen, which is opened at the desktop's size; true
+ * when the library cannot say (set_gfx_mode decides then). */
+bool view_fullscreen_fits(int *w, int *h);
+
 /* The size of the window view_open(false) opens. */
 void view_window_size(int *w, int *h);
 
 /* Copies the 640x480 frame to the screen, enlarged. */
 void view_show(BITMAP *frame);
+
+/* Destroys the enlarged picture, if any; before the library exits. */
+void view_release(void);
 
 #endif

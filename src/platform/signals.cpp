@@ -35,17 +35,28 @@ static void quit_signal_mask(sigset_t *set)
       sigaddset(set, s);
 }
 
+/* Whether the signal was ignored when the program started (nohup, or a
+ * shell's trap ''): the library's handlers replaced that disposition by
+ * now, so it is read before install_allegro. */
+static bool ignored_at_start[sizeof QUIT_SIGNALS / sizeof QUIT_SIGNALS[0]];
+
 void signals_hold(void)
 {
+   for (size_t i = 0; i < sizeof QUIT_SIGNALS / sizeof QUIT_SIGNALS[0]; i++) {
+      struct sigaction was;
+      ignored_at_start[i] = sigaction(QUIT_SIGNALS[i], nullptr, &was) == 0 &&
+                            was.sa_handler == SIG_IGN;
+   }
    sigset_t set;
    quit_signal_mask(&set);
    pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+/* A signal ignored at the start stays ignored, as its starter asked. */
 void signals_install(void)
 {
-   for (int s : QUIT_SIGNALS)
-      handle(s, on_quit);
+   for (size_t i = 0; i < sizeof QUIT_SIGNALS / sizeof QUIT_SIGNALS[0]; i++)
+      handle(QUIT_SIGNALS[i], ignored_at_start[i] ? SIG_IGN : on_quit);
    handle(SIGCONT, on_continue);
    /* A closed pipe is no reason to end. */
    signal(SIGPIPE, SIG_IGN);

@@ -6,6 +6,14 @@
 
 #include <allegro.h>
 
+/* The ALSA buffer asked for: fragments of this many frames, this many. */
+#define SOUND_FRAGMENT_FRAMES 256
+#define SOUND_FRAGMENTS       4
+
+/* Before install_sound: asks the library's ALSA driver for the short
+ * buffer above, unless the player's allegro.cfg names its own. */
+void sound_choose_buffer(void);
+
 /* Loads hum.wav, jet.wav and explode.wav from the working directory and
  * starts the hum and jet loops at volume 0. */
 void start_sounds(void);
@@ -21,5 +29,11 @@ void sound_adjust(SAMPLE *s, int vol, int pan, int freq, int loop);
 /* Silences the hum and jet loops, or puts them back at the level, pan and
  * pitch they were last given. */
 void sound_hold_loops(bool hold);
+
+/* Silences every voice, and every cue played or adjusted from now on, or
+ * puts them back at the levels last given (a loop still held by the pause
+ * stays silent).  The test log keeps the levels the game asked for. */
+void sound_mute(bool mute);
+bool sound_muted(void);
 
 #endif

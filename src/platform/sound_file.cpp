@@ -1,29 +1,18 @@
 /* Reading a sound file once, without blocking, and handing its bytes to
  * the library's WAV reader through a packfile over memory. */
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_kind.h"
 #include "platform/sound_file.h"
 #include "platform/wav_check.h"
 
 namespace {
-
-char reason[128];
-
-/* The system's own words for err, lower case to read as part of a line. */
-const char *system_reason(int err)
-{
-   snprintf(reason, sizeof reason, "%s", strerror(err));
-   reason[0] = (char)tolower((unsigned char)reason[0]);
-   return reason;
-}
 
 /* The judge refuses a file of more than WAV_MAX_BYTES in the same words. */
 static_assert(WAV_MAX_BYTES == (size_t)16 << 20, "the refusal below names the cap");
@@ -51,10 +40,6 @@ const char *read_open_file(int fd, std::vector<unsigned char> *bytes)
    struct stat st;
    if (fstat(fd, &st) != 0)
       return system_reason(errno);
-   if (S_ISDIR(st.st_mode))
-      return "is a directory";
-   if (!S_ISREG(st.st_mode))
-      return "not a regular file";
    if ((unsigned long long)st.st_size > WAV_MAX_BYTES)
       return "larger than 16 MiB";
    bytes->reserve((size_t)st.st_size + 1);
@@ -147,15 +132,15 @@ const PACKFILE_VTABLE MEMORY_VTABLE = {
 
 }  // namespace
 
-/* O_NONBLOCK: opening a FIFO with no writer returns at once instead of
- * waiting for one; the file's kind is then judged before any read. */
+/* The file's kind is judged before any read. */
 const char *sound_file_read(const char *name, std::vector<unsigned char> *bytes)
 {
    bytes->clear();
-   int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+   const char *why;
+   int fd = open_regular_to_read(name, &why);
    if (fd < 0)
-      return system_reason(errno);
-   const char *why = read_open_file(fd, bytes);
+      return why;
+   why = read_open_file(fd, bytes);
    close(fd);
    return why;
 }

@@ -1,6 +1,8 @@
 /* Filling closed standard streams and ignoring SIGPIPE. */
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,12 +29,26 @@ static bool open_null_onto(int fd)
    return true;
 }
 
+static bool stdout_was_closed = false;
+
 bool std_streams_guard(void)
 {
    signal(SIGPIPE, SIG_IGN);
    bool ok = true;
+   stdout_was_closed = is_closed(STDOUT_FILENO);
    for (int fd = 0; fd <= 2; fd++)
       if (is_closed(fd) && !open_null_onto(fd))
          ok = false;
    return ok;
+}
+
+bool stdout_finish(void)
+{
+   int err = fflush(stdout) != 0 || ferror(stdout) ? errno : 0;
+   if (!err && !stdout_was_closed && !is_closed(STDOUT_FILENO))
+      return true;
+   if (!err || stdout_was_closed)
+      err = EBADF;
+   fprintf(stderr, "vorago: cannot write to standard output: %s\n", strerror(err));
+   return false;
 }

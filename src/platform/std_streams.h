@@ -13,4 +13,10 @@
  * (the closed streams stay closed). */
 bool std_streams_guard(void);
 
+/* After what the program prints on stdout (--help, --version, --verify's
+ * scores): flushes it and, when the output was lost (a write failed, as
+ * on /dev/full, or stdout was closed, even if std_streams_guard filled
+ * it since), says so in one line on stderr and returns false. */
+bool stdout_finish(void);
+
 #endif

@@ -93,13 +93,14 @@ static void watch_clock(void)
       since = now;
 }
 
-/* Sleeps until at least n ticks, or a request, are pending. */
-static void wait_for(int n)
+/* Sleeps until at least n ticks, or a request, are pending, or give_up
+ * says so; it is asked at least every WAIT_SLICE_NS. */
+static void wait_for(int n, bool (*give_up)(void))
 {
    timespec slice = {0, WAIT_SLICE_NS};
    for (;;) {
       int seen = wake_sequence;
-      if (tick_count >= n || requests_pending())
+      if (tick_count >= n || requests_pending() || (give_up && give_up()))
          return;
       watch_clock();
       /* A signal, a spurious wake-up or the timeout just looks again. */
@@ -111,12 +112,12 @@ void tick_wait(void)
 {
    if (trace_yield_only())
       return;
-   wait_for(1);
+   wait_for(1, nullptr);
 }
 
-void tick_wait_for(int n)
+void tick_wait_for(int n, bool (*give_up)(void))
 {
-   wait_for(n);
+   wait_for(n, give_up);
 }
 
 #else
@@ -125,6 +126,6 @@ void tick_wait_for(int n)
 void tick_interrupt(void) {}
 void tick_wake(void) { callbacks++; }
 void tick_wait(void) {}
-void tick_wait_for(int) {}
+void tick_wait_for(int, bool (*)(void)) {}
 
 #endif

@@ -30,7 +30,9 @@ void tick_interrupt(void);
  * clock that has been silent for far longer than a tick. */
 void tick_wait(void);
 
-/* Main thread, replaying: the same, until at least n ticks are pending. */
-void tick_wait_for(int n);
+/* Main thread, replaying: the same, until at least n ticks are pending,
+ * or until give_up (when given) returns true; it is asked every few tens
+ * of milliseconds however long the wait. */
+void tick_wait_for(int n, bool (*give_up)(void));
 
 #endif

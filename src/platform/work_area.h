@@ -3,8 +3,10 @@
 #define VORAGO_WORK_AREA_H
 
 /* The size of the current desktop's work area (the screen less panels
- * and docks) from the root window's _NET_WORKAREA.  False when there is
- * none: no window manager that follows the EWMH, or no X display. */
+ * and docks) from the root window's _NET_WORKAREA (the first desktop's
+ * when _NET_CURRENT_DESKTOP names none of those listed).  False when there
+ * is none (no window manager that follows the EWMH, or no X display), or
+ * when it is malformed or does not fit inside the screen. */
 bool desktop_work_area(int *w, int *h);
 
 #endif

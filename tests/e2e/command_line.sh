@@ -2,13 +2,18 @@
 # The command line, read before the library starts, so every case here
 # runs with no X display: the exit status, the stream that speaks and its
 # first line, for each case of a table; the usage follows every bad
-# argument; and the manual page and the README list every option the
-# usage names.
+# argument; a recording to write that is not a regular file (a FIFO with
+# no reader, a device, a folder) is refused at once, the folder and device
+# untouched; output lost on a full or closed stdout gives one line and a
+# non-zero status; and the manual page and the README list every option
+# the usage names.
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkfifo "$work/fifo"
+mkdir "$work/folder"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 allegro=$(sed -n 's/^#define ALLEGRO_VERSION_STR *"\(.*\)"/\1/p' /usr/include/allegro/base.h)
@@ -37,10 +42,22 @@ cases=$(cat <<EOT
 2 | err | vorago: --scale takes 1 to 6 or auto, not '2x' | --scale=2x
 2 | err | vorago: --scale takes 1 to 6 or auto, not 'Auto' | --scale Auto
 2 | err | vorago: unknown argument '--bogus' | --scale 3 --bogus
+2 | err | vorago: --replay-best takes 1 to 10, not '0' | --replay-best 0
+2 | err | vorago: --replay-best takes 1 to 10, not '11' | --replay-best=11
+2 | err | vorago: --replay-best takes 1 to 10, not '+1' | --replay-best +1
+2 | err | vorago: missing value after '--replay-best' | --replay-best
+2 | err | vorago: unknown argument '--scores=1' | --scores=1
+2 | err | vorago: --record, --replay, --verify, --replay-best and --scores cannot be combined | --scores --replay-best 1
+2 | err | vorago: --record, --replay, --verify, --replay-best and --scores cannot be combined | --replay-best 2 --verify f
 1 | err | vorago: * | --scale 1
 1 | err | vorago: * | --scale=6 --windowed
 1 | err | vorago: * | --scale auto --fullscreen
 1 | err | vorago: * | --fullscreen --windowed
+1 | err | vorago: fifo: cannot create: not a regular file | --record fifo
+1 | err | vorago: folder: cannot create: is a directory | --record folder
+1 | err | vorago: /dev/null: cannot create: not a regular file | --record /dev/null
+1 | err | vorago: fifo: not a regular file | --verify fifo
+1 | err | vorago: fifo: not a regular file | --replay=fifo
 EOT
 )
 
@@ -49,7 +66,8 @@ while IFS='|' read -r want stream first args; do
   first=${first# }; first=${first% }
   eval "argv=($args)"
   status=0
-  (cd "$work" && env -u DISPLAY "$build/vorago" "${argv[@]}") >"$work/out" 2>"$work/err" || status=$?
+  # A run that waits on a FIFO is stopped, and fails on its status.
+  (cd "$work" && env -u DISPLAY timeout 20 "$build/vorago" "${argv[@]}") >"$work/out" 2>"$work/err" || status=$?
   check_sanitizers "$work/err"
   label="vorago$args"
   [ "$status" = "$want" ] || fail "$label: exit status $status, not $want"
@@ -67,6 +85,26 @@ while IFS='|' read -r want stream first args; do
   esac
   echo "ok: $label -> $status"
 done <<<"$cases"
+
+[ -p "$work/fifo" ] && [ -d "$work/folder" ] || fail "a refused --record changed its file"
+
+echo "== output lost on stdout"
+rec=$src/fuzz/recordings/ok-title-then-esc.vrec
+for args in --help --version "--verify $rec"; do
+  for out in full closed; do
+    status=0
+    if [ "$out" = full ]; then
+      (cd "$work" && env -u DISPLAY "$build/vorago" $args) >/dev/full 2>"$work/err" || status=$?
+    else
+      (cd "$work" && env -u DISPLAY "$build/vorago" $args) >&- 2>"$work/err" || status=$?
+    fi
+    check_sanitizers "$work/err"
+    [ "$status" != 0 ] || fail "vorago $args, stdout $out: exit status 0"
+    [ "$(grep -c . "$work/err")" = 1 ] && grep -q '^vorago: cannot write to standard output: ' "$work/err" \
+      || fail "vorago $args, stdout $out: not one line: $(cat "$work/err")"
+    echo "ok: vorago $args, stdout $out -> $status"
+  done
+done
 
 echo "== the manual page and the README list every option"
 (cd "$work" && env -u DISPLAY "$build/vorago" --help) >"$work/help"

@@ -102,7 +102,7 @@ status=0
 [ "$status" -eq 1 ] || fail "no display: exit status $status, not 1"
 lines=$(grep -c '^vorago: ' "$scratch/err" || true)
 [ "$lines" -eq 1 ] || fail "no display: $lines lines from vorago on stderr: $(cat "$scratch/err")"
-grep -q 'vorago: cannot \(find the program\|enter the sound folder\)' "$scratch/err" \
+grep -q 'vorago: cannot \(find the program\|find the sound folder\)' "$scratch/err" \
    && fail "no display: the launcher did not reach the program: $(cat "$scratch/err")"
 
 # Missing pieces of a copied installation: the launcher's own line, status 1.

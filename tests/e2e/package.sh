@@ -5,7 +5,8 @@
 # relative to itself, so the root behaves as / would), and starts the
 # installed game twice under X, to the title screen and out with ESC:
 # once from a folder with spaces, once as the menu does from the desktop
-# entry's Exec line.
+# entry's Exec line; then, as an ordinary user in a folder of its own,
+# records a session, verifies and replays it under relative file names.
 # Usage: package.sh BUILD_FOLDER SOURCE_FOLDER
 set -euo pipefail
 . "$(dirname "$0")/lib/xvfb.bash"
@@ -98,5 +99,52 @@ head -n 1 "$scratch/err" | grep -qx "vorago: unknown argument 'an argument'" ||
 exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/vorago.desktop")
 [ "$exec_line" = "/usr/games/vorago --scale auto" ] || fail "Exec=$exec_line"
 play_title_and_quit "from the menu" "$scratch/home" "$root/usr/games/vorago" --scale auto
+
+# Relative names, as an ordinary user: the launcher leaves the user in the
+# folder the command was run from, so --record, --replay and --verify name
+# files there, while the game still finds its sounds (it names none it
+# could not read).  Run as root, the user is nobody, in a folder of its own.
+user_dir="$scratch/user dir"
+mkdir -p "$user_dir"
+as_user=(env)
+if [ "$(id -u)" = 0 ]; then
+   chmod 755 "$scratch"
+   chown nobody "$user_dir"
+   cp "${XAUTHORITY:-/dev/null}" "$scratch/xauth" 2>/dev/null || : >"$scratch/xauth"
+   chmod 644 "$scratch/xauth"
+   as_user=(runuser -u nobody -- env XAUTHORITY="$scratch/xauth" HOME="$user_dir")
+fi
+# as_user_in_folder ARGS...: the installed launcher with ARGS, in $user_dir.
+as_user_in_folder() { (cd "$user_dir" && exec "${as_user[@]}" "$root/usr/games/vorago" "$@"); }
+# ends_cleanly LABEL PID: the game exits 0 within a minute, naming no file
+# it could not read or write.
+ends_cleanly() {
+   local status=0
+   for _ in $(seq 600); do kill -0 "$2" 2>/dev/null || break; sleep 0.1; done
+   if kill -0 "$2" 2>/dev/null; then fail "$1: still running after a minute"; kill "$2"; fi
+   wait "$2" || status=$?
+   [ "$status" -eq 0 ] || fail "$1: exit status $status: $(cat "$scratch/err")"
+   if grep '^vorago: ' "$scratch/err"; then fail "$1: the game complained"; fi
+}
+
+as_user_in_folder --record mine.vrec 2>"$scratch/err" &
+pid=$!
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^vorago$' | head -n 1) || true
+[ -n "$wid" ] || fail "--record mine.vrec: no window within 30 s"
+[ -n "$wid" ] && { xdotool key --window "$wid" Escape 2>/dev/null || true; }
+ends_cleanly "--record mine.vrec" "$pid"
+[ -s "$user_dir/mine.vrec" ] || fail "--record mine.vrec wrote nothing in the user's folder"
+[ "$(stat -c %U "$user_dir/mine.vrec")" = "$(cd "$user_dir" && "${as_user[@]}" id -un)" ] \
+   || fail "mine.vrec is not the user's"
+
+status=0
+as_user_in_folder --verify mine.vrec >"$scratch/out" 2>"$scratch/err" || status=$?
+[ "$status" -eq 0 ] || fail "--verify mine.vrec: exit status $status: $(cat "$scratch/err")"
+[ "$(cat "$scratch/out")" = "best: 0" ] || fail "--verify mine.vrec printed: $(cat "$scratch/out")"
+
+# The replay ends by itself where the recording's ESC was.
+as_user_in_folder --replay mine.vrec 2>"$scratch/err" &
+ends_cleanly "--replay mine.vrec" "$!"
+echo "relative --record, --verify and --replay names as $(cd "$user_dir" && "${as_user[@]}" id -un): the user's folder"
 
 exit "$failed"

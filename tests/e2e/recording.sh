@@ -2,7 +2,8 @@
 # Recorded sessions with the real program under Xvfb: a session played
 # with real keys (title, a steered flight to a crash, ENTER into a second
 # descent, ESC) is recorded; --replay shows the same frames and makes the
-# same sound calls while other keys are ignored, and ESC ends it early;
+# same sound calls while other keys are ignored, and ESC ends it early,
+# even while it waits out a long recorded turn (the first one is paced too);
 # --verify prints the scores the session reached, and refuses a file cut
 # short or not a recording with one line and status 1.  Frames and sound
 # calls are compared through the log that VORAGO_TEST_LOG asks for.
@@ -61,6 +62,17 @@ shown=$(grep -c ' frame ' "$work/early.log" || true)
 grep -v ' descent ' "$work/early.log" >"$work/early-calls.log" || true
 grep -v ' descent ' "$work/record.log" | head -n "$(wc -l <"$work/early-calls.log")" \
   | cmp - "$work/early-calls.log" || fail "the early-ended replay differs from the recording"
+
+echo "== ESC during a long recorded turn, the first one too"
+# Each turn of this recording holds 1000 ticks, ten seconds: a replay that
+# ran the first turn at once, or looked at ESC only between turns, would
+# show a frame before ending.
+VORAGO_TEST_LOG=$work/long.log start_game "$game_dir" ./vorago --replay "$src/fuzz/recordings/ok-ten-second-turns.vrec"
+press Escape
+wait_exit 60
+[ "$game_status" = 0 ] || fail "exit status $game_status after ESC in a long turn: $(cat "$work/stderr")"
+shown=$(grep -c ' frame ' "$work/long.log" 2>/dev/null || true)
+[ "${shown:-0}" = 0 ] || fail "the replay showed $shown frames before ESC ended it in its first turn"
 
 echo "== verify it"
 status=0

@@ -8,11 +8,14 @@
 # scale that fits, centred on black, and W the scaled window again;
 # --fullscreen opens full screen (falling back to the window with one
 # line when it cannot); --scale auto picks the largest window that fits
-# the desktop, or the window manager's work area less room for a frame.
+# the desktop, or the window manager's work area less room for a frame;
+# on a desktop smaller than 640x480, F and --fullscreen with a scale leave
+# the game in its window and say so in one line.
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
-VORAGO_E2E_SCREEN=2048x1536x24 ensure_xvfb "$@"
+xvfb_screen=2048x1536x24
+ensure_xvfb "$@"
 
 # The leak check at exit is made once, in the run that goes through the
 # scaled window and full screen both.
@@ -51,6 +54,26 @@ if [ "${3:-}" = auto ]; then
     quit
   done
   [ "${got[*]}" = "1280x960+0+0 1280x960+0+0 640x480+0+0" ] || fail "--scale auto opened ${got[*]}"
+  exit 0
+fi
+
+# Run again by the part below on a desktop of 600x400, which cannot hold
+# the picture: with a scale, F leaves the game in its window, as does
+# --fullscreen, each with one line.
+if [ "${3:-}" = small ]; then
+  small_line='^vorago: cannot open full screen: the desktop (600x400) is smaller than the 640x480 picture; '
+  play --scale 1
+  press f; sleep 1
+  kill -0 "$game_pid" 2>/dev/null || fail "F ended the game: $(cat "$work/stderr")"
+  [ "$(geometry)" = "640x480+0+0" ] || fail "F on a small desktop left $(geometry)"
+  [ "$(grep -c '^vorago:' "$work/stderr")" = 1 ] && grep -q "${small_line}still in a window\$" "$work/stderr" \
+    || fail "F on a small desktop: not one line: $(cat "$work/stderr")"
+  quit
+  play --fullscreen --scale 2
+  [ "$(geometry)" = "1280x960+0+0" ] || fail "--fullscreen on a small desktop opened $(geometry)"
+  [ "$(grep -c '^vorago:' "$work/stderr")" = 1 ] && grep -q "${small_line}opening a window\$" "$work/stderr" \
+    || fail "--fullscreen on a small desktop: not one line: $(cat "$work/stderr")"
+  quit
   exit 0
 fi
 
@@ -175,4 +198,8 @@ echo "== --scale auto on a 1920x1080 desktop"
 (VORAGO_E2E_X=1 with_xvfb 1920x1080x24 bash "$0" "$@" auto) >"$work/auto.out" 2>&1 \
   || fail "--scale auto: $(cat "$work/auto.out")"
 cat "$work/auto.out"
+
+echo "== F with a scale on a 600x400 desktop"
+(VORAGO_E2E_X=1 with_xvfb 600x400x24 bash "$0" "$@" small) >"$work/small.out" 2>&1 \
+  || fail "a 600x400 desktop: $(cat "$work/small.out")"
 echo "PASS"

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Signals and the close button end the game as ESC does.  SIGINT, SIGTERM,
 # SIGHUP and SIGQUIT, each sent at a random moment of the title screen, of
-# a flight and of the full-screen title (sometimes twice in a row), end it
-# cleanly with status 128 + N, no message from the library and no shared
-# memory left; SIGPIPE ends nothing; the window's close button ends it with
-# status 0 on every screen.
+# a flight and of the full-screen title (sometimes twice in a row), with no
+# display option and at --scale 2 (whose full screen shows the picture
+# scaled), end it cleanly with status 128 + N, no message from the library
+# and no shared memory left; SIGPIPE ends nothing; a quit signal the game
+# was started with ignored (nohup) stays ignored; the window's close button
+# ends it with status 0 on every screen, in both modes.
 # ctest parts: 4
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
 . "$src/tests/e2e/lib/outside.bash"
+# Room for the 1280x960 window, and a full screen that holds the picture
+# at scale 2.
+xvfb_screen=1920x1080x24
 ensure_xvfb "$@"
 
 work=$(mktemp -d)
@@ -26,21 +31,36 @@ expect_clean_end() {
   no_segment_left
 }
 
-runs=$(series_runs 30 4)
+# The runs cycle through every screen in every mode: each six runs cover
+# the three screens in both.
+modes=(plain scale2)
+runs=$(series_runs 30 6)
 for sig in INT TERM HUP QUIT; do
   n=$(kill -l "$sig")
   echo "== SIG$sig, $runs times"
   for ((i = 0; i < runs; i++)); do
     in_part "$i" || continue
     screen=${screens[i % 3]}
+    display_mode "${modes[i / 3 % 2]}"
     launch
     reach "$screen"
     random_moment
     kill -"$sig" "$game_pid"
     # Every fourth time a second one follows, while the game shuts down.
     [ $((i % 4)) = 3 ] && kill -"$sig" "$game_pid" 2>/dev/null || true
-    expect_clean_end "SIG$sig on the $screen screen" $((128 + n))
+    expect_clean_end "SIG$sig on the $screen screen ($game_size)" $((128 + n))
   done
+done
+display_mode plain
+
+echo "== a quit signal ignored from the start stays ignored"
+for sig in HUP INT; do
+  launch --ignore-signal="$sig"
+  kill -"$sig" "$game_pid"
+  sleep 0.3
+  kill -0 "$game_pid" 2>/dev/null || fail "SIG$sig, ignored at the start, ended the game"
+  key_to_game Escape
+  expect_clean_end "ESC after an ignored SIG$sig" 0
 done
 
 in_part 0 || { echo "PASS"; exit 0; }
@@ -56,11 +76,14 @@ for screen in "${screens[@]}"; do
 done
 
 echo "== the close button"
-for screen in title flight wreck full; do
-  launch
-  reach "$screen"
-  random_moment
-  "$build/tests/window_manager" close "$(current_window)"
-  expect_clean_end "close button on the $screen screen" 0
+for mode in "${modes[@]}"; do
+  display_mode "$mode"
+  for screen in title flight wreck full; do
+    launch
+    reach "$screen"
+    random_moment
+    "$build/tests/window_manager" close "$(current_window)"
+    expect_clean_end "close button on the $screen screen ($game_size)" 0
+  done
 done
 echo "PASS"

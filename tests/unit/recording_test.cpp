@@ -4,6 +4,7 @@
  * keys changing between reads in one tick included, comes back exactly;
  * and every recording the fuzz target keeps (fuzz/recordings) gets the
  * verdict its name gives. */
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +102,45 @@ const GOLDEN GOLDEN_RUNS[] = {
     MODE_FLYING, 200, 200, 200, 320.0f, 51.875f, 1, 411, 0x49b37fa6d3eca7caull},
 };
 
+/* A session recorded through the real loop into `rec`, its frames and
+ * sound calls logged to `log`. */
+void start_recording(const std::string &rec, const std::string &log, unsigned seed)
+{
+   fresh_game();
+   requests_clear();
+   FILE *f = fopen(rec.c_str(), "wb");
+   ASSERT_TRUE(session_start(SESSION_RECORD, f, rec.c_str(), false, seed));
+   srand(game_seed());
+   game_reset();
+   test_log_start(log.c_str());
+}
+
+/* One turn of the loop with `ticks` pending, only `held` down (0: none)
+ * and `request` (0: none) raised first. */
+bool live_turn(int ticks, int held, int request)
+{
+   release_keys();
+   if (held)
+      key[held] = -1;
+   if (request)
+      request_raise(request);
+   tick_count = ticks;
+   return loop_turn();
+}
+
+/* The recording replays (unpaced) to the frames and sound calls the live
+ * session logged. */
+void expect_replay_repeats(const std::string &rec, const std::string &live_log,
+                           const std::string &replay_log)
+{
+   test_log_start(replay_log.c_str());
+   RUN replay = play_back(rec, SESSION_REPLAY);
+   test_log_stop();
+   EXPECT_TRUE(replay.ok) << replay.err;
+   EXPECT_EQ(read_file(replay_log), read_file(live_log));
+   EXPECT_NE(read_file(live_log), "");
+}
+
 void expect_final_state(const GOLDEN &g)
 {
    EXPECT_EQ(game.mode, g.mode);
@@ -111,32 +151,12 @@ void expect_final_state(const GOLDEN &g)
    EXPECT_EQ(game.shaft.drift_right, g.drift_right);
 }
 
-/* Starts recording a session through the real loop, its frames and sound
- * calls logged to `live_log`. */
-bool start_recording(const std::string &rec, const std::string &live_log, unsigned seed)
-{
-   fresh_game();
-   requests_clear();
-   FILE *f = fopen(rec.c_str(), "wb");
-   if (!session_start(SESSION_RECORD, f, rec.c_str(), false, seed))
-      return false;
-   srand(game_seed());
-   game_reset();
-   test_log_start(live_log.c_str());
-   return true;
-}
-
 /* The recorded session of one descent that ended with `score` replays to
  * the log it made live and verifies to that score; then everything goes. */
 void expect_replays(const std::string &rec, const std::string &live_log,
                     const std::string &replay_log, int score)
 {
-   test_log_start(replay_log.c_str());
-   RUN replay = play_back(rec, SESSION_REPLAY);
-   test_log_stop();
-   EXPECT_TRUE(replay.ok) << replay.err;
-   EXPECT_EQ(read_file(replay_log), read_file(live_log));
-   EXPECT_NE(read_file(live_log), "");
+   expect_replay_repeats(rec, live_log, replay_log);
 
    RUN verify = play_back(rec, SESSION_VERIFY);
    EXPECT_TRUE(verify.ok) << verify.err;
@@ -246,7 +266,8 @@ TEST(RecordedKeys, EveryReadComesBackAsItWasRead)
 }
 
 /* fuzz/recordings: ok-* verify with status 0 and no word on stderr;
- * bad-<reason>-* fail with one line naming the file and the reason. */
+ * bad-<reason>-* fail with one line naming the file and the reason; a
+ * replay (unpaced) gives each the same verdict and the same line. */
 TEST(RecordingReader, EveryKeptInputGetsTheVerdictOfItsName)
 {
    const char *reasons[] = {"not-a-recording", "newer", "cut-short", "checksum", "inconsistent"};
@@ -257,6 +278,9 @@ TEST(RecordingReader, EveryKeptInputGetsTheVerdictOfItsName)
       SCOPED_TRACE(path);
       files++;
       RUN run = play_back(path, SESSION_VERIFY);
+      RUN replay = play_back(path, SESSION_REPLAY);
+      EXPECT_EQ(replay.ok, run.ok);
+      EXPECT_EQ(replay.err, run.err);
       if (name.rfind("ok-", 0) == 0) {
          EXPECT_TRUE(run.ok);
          EXPECT_EQ(run.err, "");
@@ -297,16 +321,8 @@ TEST(RecordedPause, ReplaysTheSameFramesSoundsAndScore)
    std::string live_log = (dir / "vorago-pause-live.log").string();
    std::string replay_log = (dir / "vorago-pause-replay.log").string();
 
-   ASSERT_TRUE(start_recording(rec, live_log, 11));
-   auto turn = [](int ticks, int held, int request) {
-      release_keys();
-      if (held)
-         key[held] = -1;
-      if (request)
-         request_raise(request);
-      tick_count = ticks;
-      return loop_turn();
-   };
+   start_recording(rec, live_log, 11);
+   auto turn = live_turn;
 
    start_descent();
    turn(1, 0, 0);
@@ -339,7 +355,17 @@ TEST(RecordedPause, ReplaysTheSameFramesSoundsAndScore)
    EXPECT_TRUE(session_close());
    test_log_stop();
 
-   expect_replays(rec, live_log, replay_log, score);
+   expect_replay_repeats(rec, live_log, replay_log);
+
+   RUN verify = play_back(rec, SESSION_VERIFY);
+   EXPECT_TRUE(verify.ok) << verify.err;
+   EXPECT_EQ(verify.out, "descent 1: score " + std::to_string(score) + ", new best\nbest: " +
+                         std::to_string(score) + "\n");
+   for (const std::string &p : {rec, live_log, replay_log})
+      fs::remove(p);
+   release_keys();
+   requests_clear();
+   game.quit_requested = false;
 }
 
 /* Taps that fell between two ticks (press and release reported by the
@@ -353,7 +379,7 @@ TEST(RecordedTaps, ReplayTheSameFramesSoundsAndScore)
    std::string live_log = (dir / "vorago-taps-live.log").string();
    std::string replay_log = (dir / "vorago-taps-replay.log").string();
 
-   ASSERT_TRUE(start_recording(rec, live_log, 12));
+   start_recording(rec, live_log, 12);
    auto turn = [](int ticks, int tapped) {
       if (tapped) {
          input_key_event(tapped);
@@ -386,4 +412,48 @@ TEST(RecordedTaps, ReplayTheSameFramesSoundsAndScore)
    test_log_stop();
 
    expect_replays(rec, live_log, replay_log, score);
+}
+
+/* A descent ended by a quit signal or the close button, recorded through
+ * the real loop, is unfinished: in the live session's log, in a replay
+ * and in what --verify prints, which counts no best for it. */
+TEST(RecordedQuit, EndsTheDescentUnfinished)
+{
+   fs::path dir = fs::temp_directory_path();
+   std::string rec = (dir / "vorago-quit.vrec").string();
+   std::string live_log = (dir / "vorago-quit-live.log").string();
+   std::string replay_log = (dir / "vorago-quit-replay.log").string();
+   for (int request : {REQUEST_QUIT, REQUEST_CLOSE}) {
+      SCOPED_TRACE(request);
+      start_recording(rec, live_log, 5);
+      auto turn = [](int held) { return live_turn(1, held, 0); };
+      start_descent();
+      turn(0);
+      EXPECT_FALSE(turn(KEY_ENTER));
+      ASSERT_TRUE(turn(0));                   /* the title ends */
+      EXPECT_FALSE(end_descent());
+      start_descent();
+      for (int i = 0; i < 30; i++)
+         ASSERT_FALSE(turn(KEY_UP));
+      if (request == REQUEST_QUIT)
+         request_quit(SIGTERM);
+      ASSERT_TRUE(live_turn(1, 0, request == REQUEST_QUIT ? 0 : request));
+      std::string unfinished = "descent 1: score " + std::to_string(game.score) + ", unfinished";
+      EXPECT_TRUE(end_descent());
+      EXPECT_TRUE(session_close());
+      test_log_stop();
+      EXPECT_NE(read_file(live_log).find(unfinished), std::string::npos) << read_file(live_log);
+
+      requests_clear();
+      expect_replay_repeats(rec, live_log, replay_log);
+
+      RUN verify = play_back(rec, SESSION_VERIFY);
+      EXPECT_TRUE(verify.ok) << verify.err;
+      EXPECT_EQ(verify.out, unfinished + "\nbest: 0\n");
+   }
+   for (const std::string &p : {rec, live_log, replay_log})
+      fs::remove(p);
+   release_keys();
+   requests_clear();
+   game.quit_requested = false;
 }

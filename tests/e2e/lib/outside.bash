@@ -15,11 +15,27 @@ install_game() {
   cp "$build/vorago" "$src"/data/*.wav "$game_dir/"
 }
 
-# launch [ENV=VALUE...]: starts ./vorago in $game_dir (stderr in
-# $work/stderr) and waits until its 640x480 window is up, by which time the
-# game's own signal handlers are in place.  Sets game_pid and game_window.
-# On a loaded machine the library now and then failed to reach a display
-# that was there (about one start in a hundred, before the game's own code
+# The display mode launch starts the game in: its options and the size of
+# the window they open.
+game_options=()
+game_size=640x480
+
+# display_mode MODE: plain (no option) or scale2 (--scale 2, a 1280x960
+# window; F then opens full screen with the picture scaled to fit).
+display_mode() {
+  case $1 in
+    plain) game_options=(); game_size=640x480 ;;
+    scale2) game_options=(--scale 2); game_size=1280x960 ;;
+    *) fail "no display mode $1" ;;
+  esac
+}
+
+# launch [ENV=VALUE...]: starts ./vorago in $game_dir with $game_options
+# (stderr in $work/stderr) and waits until its window of $game_size is up,
+# by which time the game's own signal handlers are in place.  Sets
+# game_pid and game_window.
+# On this loaded machine the library now and then fails to reach a display
+# that is there (about one start in a hundred, before the game's own code
 # runs; not what these tests are about): such a start is tried again.
 launch() {
   local tries
@@ -34,13 +50,13 @@ launch() {
 }
 
 start_once() {
-  (cd "$game_dir" && exec env "$@" ./vorago) 2>"$work/stderr" &
+  (cd "$game_dir" && exec env "$@" ./vorago "${game_options[@]}") 2>"$work/stderr" &
   game_pid=$!
   local i
   for ((i = 0; i < 400; i++)); do
     game_window=$(xdotool search --name '^vorago$' 2>/dev/null | head -n 1 || true)
     if [ -n "$game_window" ] \
-       && xdotool getwindowgeometry "$game_window" 2>/dev/null | grep -q 'Geometry: 640x480'; then
+       && xdotool getwindowgeometry "$game_window" 2>/dev/null | grep -q "Geometry: $game_size"; then
       sleep 0.1
       return 0
     fi

@@ -46,7 +46,7 @@ with_xvfb() {
 ensure_xvfb() {
   if [ -z "${VORAGO_E2E_X:-}" ]; then
     local status=0
-    VORAGO_E2E_X=1 with_xvfb "${xvfb_screen:-${VORAGO_E2E_SCREEN:-1024x768x24}}" bash "$0" "$@" \
+    VORAGO_E2E_X=1 with_xvfb "${xvfb_screen:-1024x768x24}" bash "$0" "$@" \
       || status=$?
     exit "$status"
   fi
