@@ -355,17 +355,7 @@ TEST(RecordedPause, ReplaysTheSameFramesSoundsAndScore)
    EXPECT_TRUE(session_close());
    test_log_stop();
 
-   expect_replay_repeats(rec, live_log, replay_log);
-
-   RUN verify = play_back(rec, SESSION_VERIFY);
-   EXPECT_TRUE(verify.ok) << verify.err;
-   EXPECT_EQ(verify.out, "descent 1: score " + std::to_string(score) + ", new best\nbest: " +
-                         std::to_string(score) + "\n");
-   for (const std::string &p : {rec, live_log, replay_log})
-      fs::remove(p);
-   release_keys();
-   requests_clear();
-   game.quit_requested = false;
+   expect_replays(rec, live_log, replay_log, score);
 }
 
 /* Taps that fell between two ticks (press and release reported by the
