@@ -16,6 +16,8 @@ build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/outside.bash"
 ensure_xvfb "$@"
 
+# The sanitizer build wants its runtime first; the stand-in pad is loaded before it.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 work=$(mktemp -d)
 trap 'kill -9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 install_game
