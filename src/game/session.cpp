@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "game/game.h"
+#include "game/input.h"
 #include "game/session.h"
 #include "platform/file_kind.h"
 #include "platform/kept_scores.h"
@@ -212,9 +213,10 @@ bool turn_ready(void)
    return true;
 }
 
+/* Held, or tapped since the last tick. */
 bool escape_down(void)
 {
-   return key[KEY_ESC] != 0;
+   return input_live_esc();
 }
 
 /* ESC on the keyboard ends a replay; no other key reaches it.  A paced
@@ -485,7 +487,7 @@ void session_turn_begins(void)
 
 /* A turn runs at most REC_TURN_TICKS_MAX ticks, in play as in a
  * recording; a longer backlog goes on in the next turn, after a frame. */
-bool tick_pending(void)
+static bool tick_answer(void)
 {
    switch (session_mode) {
    case SESSION_PLAY:
@@ -501,6 +503,16 @@ bool tick_pending(void)
       turn_given++;
       return true;
    }
+}
+
+/* Each yes begins a tick: the key presses kept since the last one are
+ * taken for it (input.cpp), so they are read, and recorded, in that tick. */
+bool tick_pending(void)
+{
+   if (!tick_answer())
+      return false;
+   input_tick_begins();
+   return true;
 }
 
 /* --verify composes the frame, reading the keys a replay's frame reads,

@@ -11,6 +11,7 @@
 #include "platform/gamepad.h"
 #include "game/counters.h"
 #include "game/game.h"
+#include "game/input.h"
 #include "game/main_loop.h"
 #include "game/session.h"
 #include "platform/requests.h"
@@ -90,6 +91,9 @@ static bool start_library(void)
       fprintf(stderr, "vorago: cannot read the keyboard: %s\n", allegro_error);
       return false;
    }
+   /* Every press of the keys the game acts on by the press reaches a
+    * tick, however short (input.cpp). */
+   input_catch_taps();
    if (install_timer() != 0) {
       fprintf(stderr, "vorago: cannot start the library's timer: %s\n", allegro_error);
       return false;

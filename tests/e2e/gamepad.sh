@@ -16,6 +16,8 @@ build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/outside.bash"
 ensure_xvfb "$@"
 
+# The sanitizer build wants its runtime first; the stand-in pad is loaded before it.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 work=$(mktemp -d)
 trap 'kill -9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 install_game
@@ -47,8 +49,7 @@ echo "== the real game on the pad"
 exec 7<>"$work/pad"
 (cd "$game_dir" && LD_PRELOAD=$shim exec ./vorago --record "$work/pad.vrec") 2>"$work/stderr" &
 game_pid=$!
-game_window=$(timeout 20 xdotool search --sync --limit 1 --name '^vorago$') \
-  || fail "no game window appeared"
+wait_window
 for _ in $(seq 100); do                      # the driver has the device open
   ls -l /proc/$game_pid/fd 2>/dev/null | grep -q "$work/pad" && break
   sleep 0.05

@@ -7,6 +7,7 @@
 # and no shared memory left; SIGPIPE ends nothing; a quit signal the game
 # was started with ignored (nohup) stays ignored; the window's close button
 # ends it with status 0 on every screen, in both modes.
+# ctest parts: 4
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
@@ -33,11 +34,12 @@ expect_clean_end() {
 # The runs cycle through every screen in every mode: each six runs cover
 # the three screens in both.
 modes=(plain scale2)
-runs=30
+runs=$(series_runs 30 6)
 for sig in INT TERM HUP QUIT; do
   n=$(kill -l "$sig")
   echo "== SIG$sig, $runs times"
   for ((i = 0; i < runs; i++)); do
+    in_part "$i" || continue
     screen=${screens[i % 3]}
     display_mode "${modes[i / 3 % 2]}"
     launch
@@ -61,6 +63,7 @@ for sig in HUP INT; do
   expect_clean_end "ESC after an ignored SIG$sig" 0
 done
 
+in_part 0 || { echo "PASS"; exit 0; }
 echo "== SIGPIPE"
 for screen in "${screens[@]}"; do
   launch
@@ -68,7 +71,7 @@ for screen in "${screens[@]}"; do
   kill -PIPE "$game_pid"
   sleep 0.3
   kill -0 "$game_pid" 2>/dev/null || fail "SIGPIPE ended the game on the $screen screen"
-  xdotool key --window "$(current_window)" --delay 100 Escape 2>/dev/null || true
+  key_to_game Escape
   expect_clean_end "ESC after SIGPIPE on the $screen screen" 0
 done
 
