@@ -25,6 +25,8 @@ const int TAPPED_COUNT = sizeof TAPPED_KEYS / sizeof TAPPED_KEYS[0];
 std::atomic<unsigned> caught(0);
 /* The presses the current tick reads as held; main thread only. */
 unsigned this_tick = 0;
+/* A press of M since the last turn took it (the mute is read per turn). */
+std::atomic<bool> mute_caught(false);
 
 unsigned bit_of(int k)
 {
@@ -66,8 +68,16 @@ void input_catch_taps(void)
 
 void input_key_event(int scancode)
 {
-   if (!(scancode & 0x80))
-      caught.fetch_or(bit_of(scancode & 0x7f));
+   if (scancode & 0x80)
+      return;
+   caught.fetch_or(bit_of(scancode & 0x7f));
+   if (scancode == KEY_M)
+      mute_caught.store(true);
+}
+
+bool input_mute_pressed(void)
+{
+   return mute_caught.exchange(false);
 }
 
 void input_tick_begins(void)
@@ -85,4 +95,5 @@ void input_drop_taps(void)
 {
    caught.store(0);
    this_tick = 0;
+   mute_caught.store(false);
 }

@@ -30,6 +30,10 @@ void input_tick_begins(void);
  * answers: a live ESC ends a replay. */
 bool input_live_esc(void);
 
+/* Whether M was pressed since the last call: the mute, read once a turn
+ * and never recorded, takes its taps here. */
+bool input_mute_pressed(void);
+
 /* Forgets every kept press (a fresh start, in tests). */
 void input_drop_taps(void);
 

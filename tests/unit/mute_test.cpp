@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
+#include "game/input.h"
 #include "game/main_loop.h"
 #include "game/mute.h"
 #include "game/pause.h"
@@ -109,6 +110,32 @@ TEST_F(Mute, MSilencesEveryVoiceAndASecondPressRestoresEachLevel)
    EXPECT_EQ(voice_state(game.snd_hum), (VOICE_STATE{90, 128, 1130, true}));
    EXPECT_EQ(voice_state(game.snd_jet), (VOICE_STATE{64, 128, 2000, true}));
    EXPECT_EQ(voice_state(game.snd_explode), (VOICE_STATE{255, 128, 1000, false}));
+}
+
+/* A tap of M that begins and ends between two turns, as the library's
+ * keyboard callback reports it with key[] never showing M down, flips the
+ * mute at the next turn; a press reported while key[] already shows M
+ * down flips it once, not twice. */
+TEST_F(Mute, ATapBetweenTurnsFlipsOnceAndAPressSeenTwiceFlipsOnce)
+{
+   const int RELEASE = 0x80;
+   input_key_event(KEY_M);
+   input_key_event(KEY_M | RELEASE);
+   loop_turn();
+   EXPECT_TRUE(sound_muted());
+   loop_turn();
+   EXPECT_TRUE(sound_muted());
+
+   input_key_event(KEY_M);
+   key[KEY_M] = -1;
+   loop_turn();
+   EXPECT_FALSE(sound_muted());
+   loop_turn();
+   EXPECT_FALSE(sound_muted());
+   key[KEY_M] = 0;
+   input_key_event(KEY_M | RELEASE);
+   loop_turn();
+   EXPECT_FALSE(sound_muted());
 }
 
 /* What the game plays or changes while muted is silent, and heard at its
