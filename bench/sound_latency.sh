@@ -17,8 +17,19 @@
 # sink latency beside it; lowest and highest printed.
 # Underruns: PulseAudio, logging at debug level, writes one line each time
 # a stream's buffer runs dry ("Underrun on '...'" or "Implicit underrun of
-# '...'"); the lines written from 3 s after the game started (its stream
-# filling the first time) to just before it is ended are counted.
+# '...'"); the lines naming the game's stream ('ALSA Playback', the pulse
+# plugin's name for it) written from 3 s after the game started to just
+# before it is ended are counted.  Each one is also a gap in the sound: the
+# pulse plugin reports it to the library as an ALSA underrun, the library
+# prepares the device again, and the plugin makes a new stream, so the
+# streams the game made in that time ("Created input ... 'ALSA Playback'")
+# are counted beside them as restarts.
+# The null sink stands for a desktop's sound card, with one difference: with
+# no stream playing it renders up to 2 s of silence ahead and can take back
+# only a few ms of it when a stream arrives, so a new stream is not read for
+# about 2 s and runs dry (a card's sink takes back its whole buffer).  A
+# silent pacat stream (KEEPER_MS, default 50 ms of latency; 0 for none)
+# plays beside the game to keep the sink close to real time.
 # ALSA="FRAGSIZE NUMFRAGS" in the environment writes those into the
 # private HOME's .allegrorc, which the game leaves to win: ALSA="0 5"
 # gives the library's own default, for comparison.
@@ -32,12 +43,12 @@ if [ -z "${VORAGO_SOUND_BENCH_X:-}" ]; then
 fi
 
 work=$(mktemp -d)
-game_pid= tapper_pid= load_pid=
+game_pid= tapper_pid= load_pid= keeper_pid=
 export XDG_RUNTIME_DIR=$work/run HOME=$work/home
 unset PULSE_SERVER PULSE_RUNTIME_PATH
 mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$HOME"
 cleanup() {
-  for p in $tapper_pid $load_pid; do kill "$p" 2>/dev/null || true; done
+  for p in $tapper_pid $load_pid $keeper_pid; do kill "$p" 2>/dev/null || true; done
   [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null || true
   pulseaudio --kill 2>/dev/null || true
   [ -n "${KEEP_LOG:-}" ] && cp "$work/pulse.log" "$KEEP_LOG"
@@ -56,7 +67,13 @@ for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 pactl info >/dev/null || { echo "PulseAudio did not start" >&2; exit 1; }
 pactl load-module module-null-sink sink_name=vorago_null >/dev/null
 pactl set-default-sink vorago_null
+keeper_ms=${KEEPER_MS:-50}
+if [ "$keeper_ms" != 0 ]; then
+  pacat --raw --stream-name=keeper --latency-msec="$keeper_ms" </dev/zero &
+  keeper_pid=$!
+fi
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 cp "$build/vorago" "$src"/data/*.wav "$work/"
 (cd "$work" && exec ./vorago) 2>"$work/stderr" &
 game_pid=$!
@@ -81,8 +98,9 @@ while [ $SECONDS -lt $end ]; do
   sleep $((end - SECONDS < 10 ? (end - SECONDS > 0 ? end - SECONDS : 0) : 10))
 done
 to=$(wc -l <"$work/pulse.log")
-underruns=$(sed -n "$((from + 1)),${to}p" "$work/pulse.log" \
-  | grep -c -E "(Underrun on|Implicit underrun of) '" || true)
+window_log() { sed -n "$((from + 1)),${to}p" "$work/pulse.log"; }
+underruns=$(window_log | grep -c -E "(Underrun on|Implicit underrun of) 'ALSA Playback'" || true)
+restarts=$(window_log | grep -c -E "Created input [0-9]+ \"ALSA Playback\"" || true)
 kill "$tapper_pid" 2>/dev/null || true
 tapper_pid=
 # Held a moment: a tap's press and release can fall between two reads.
@@ -99,10 +117,13 @@ fi
 load_note=", the machine idle"
 [ "${LOAD:-1}" != 0 ] && load_note=", stress-ng --cpu 2 beside it"
 echo "flight:         $secs s$load_note"
+echo "load average:   $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after"
 echo "ALSA setting:   ${ALSA:-none, the game chooses}"
+echo "keeper stream:  $([ "$keeper_ms" != 0 ] && echo "$keeper_ms ms" || echo none)"
 [ -s "$latencies" ] || { echo "the game's stream was never seen" >&2; exit 1; }
 sort -n "$latencies" | awk '
   { b[NR] = $1; s[NR] = $2; if (NR == 1 || $2 < smin) smin = $2; if ($2 > smax) smax = $2 }
   END { printf "buffer latency: %.1f .. %.1f ms (%d samples)\n", b[1] / 1000, b[NR] / 1000, NR
         printf "sink latency:   %.1f .. %.1f ms\n", smin / 1000, smax / 1000 }'
 echo "underruns:      $underruns"
+echo "restarts:       $restarts"

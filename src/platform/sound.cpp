@@ -110,8 +110,9 @@ bool sound_muted(void)
 }
 
 /* The library's ALSA buffer is alsa_fragsize x alsa_numfrags frames; its
- * default, about 93 ms through PulseAudio, is heard as a lag.  4 x 256
- * frames is 23 ms at 44.1 kHz (bench/sound_latency.sh measures it).  The
+ * default, 5 x 1024, is heard as a lag of about 90 ms through PulseAudio.
+ * 3 x 640 frames holds 44 ms at 44.1 kHz, kept about 25 ms full
+ * (bench/sound_latency.sh measures it).  The
  * settings go in as override data, which the library never writes back
  * to a file; one the player set in allegro.cfg is left to win. */
 void sound_choose_buffer(void)

@@ -6,9 +6,13 @@
 
 #include <allegro.h>
 
-/* The ALSA buffer asked for: fragments of this many frames, this many. */
-#define SOUND_FRAGMENT_FRAMES 256
-#define SOUND_FRAGMENTS       4
+/* The ALSA buffer asked for: fragments of this many frames, this many.
+ * The library's ALSA driver writes at most one fragment each time its
+ * background thread runs, once per 10 ms, so a fragment must hold more
+ * than 10 ms (441 frames at 44.1 kHz) or the sound runs dry; 640 leaves
+ * room for late runs.  PulseAudio's ALSA plugin takes no fewer than 3. */
+#define SOUND_FRAGMENT_FRAMES 640
+#define SOUND_FRAGMENTS       3
 
 /* Before install_sound: asks the library's ALSA driver for the short
  * buffer above, unless the player's allegro.cfg names its own. */
