@@ -130,6 +130,9 @@ bool loop_turn(void)
 {
    /* The pad's state for this turn's key reads; M at any moment. */
    gamepad_poll();
+   /* Start acts as P by its press, kept for the next tick as a tap is. */
+   if (gamepad_start_pressed())
+      input_key_event(KEY_P);
    mute_key_turn();
    session_turn_begins();
    if (take_requests())

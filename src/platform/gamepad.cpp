@@ -15,13 +15,13 @@ const int DEAD_ZONE = 48;
 const int LOOK_EVERY = 25;
 
 typedef struct PAD_STATE {
-   bool left, right, up, down, enter, pause, fine;
+   bool left, right, up, down, enter, start, fine;
 } PAD_STATE;
 
-bool installed;            /* the driver is in */
 bool present;              /* a pad was found and has not gone */
-bool file_there;           /* the device file, at the last look */
-int polls;
+bool file_there;           /* the device file, readable at the last look */
+unsigned polls;
+bool start_pressed;        /* Start went down since the last question */
 char device[256] = "/dev/input/js0";
 PAD_STATE pad;
 
@@ -54,7 +54,7 @@ PAD_STATE read_pad(const JOYSTICK_INFO *j)
    bool triggers_as_buttons = j->num_buttons >= 13;
    int start = triggers_as_buttons ? 9 : 7;
    st.enter = button(j, 0) || button(j, start);
-   st.pause = button(j, start);
+   st.start = button(j, start);
    st.fine = button(j, 4) || button(j, 5) ||
              (triggers_as_buttons && (button(j, 6) || button(j, 7)));
    if (j->num_sticks == 4 && j->stick[1].num_axis == 2 && j->stick[2].num_axis == 2)
@@ -70,44 +70,53 @@ void follow_the_device(void)
 {
    if (polls++ % LOOK_EVERY != 0)
       return;
-   bool there = access(device, F_OK) == 0;
+   bool there = access(device, R_OK) == 0;
    if (present && !there) {
       present = false;
       pad = PAD_STATE{};
    }
    if (there && !file_there) {
       remove_joystick();
-      installed = install_joystick(JOY_TYPE_AUTODETECT) == 0;
-      present = installed && num_joysticks > 0;
+      present = install_joystick(JOY_TYPE_AUTODETECT) == 0 && num_joysticks > 0;
    }
    file_there = there;
 }
 
 }  // namespace
 
+/* With no readable device file the driver is not started: a game with no
+ * pad makes no joystick call; one plugged in later is taken up then. */
 void gamepad_start(void)
 {
-   installed = install_joystick(JOY_TYPE_AUTODETECT) == 0;
-   present = installed && num_joysticks > 0;
    const char *named = get_config_string("joystick", "joystick_device_0", NULL);
    if (!named)
       named = get_config_string("joystick", "joystick_device", NULL);
    if (named)
       snprintf(device, sizeof device, "%s", named);
-   file_there = access(device, F_OK) == 0;
+   file_there = access(device, R_OK) == 0;
+   present = file_there && install_joystick(JOY_TYPE_AUTODETECT) == 0 &&
+             num_joysticks > 0;
    polls = 1;
    pad = PAD_STATE{};
+   start_pressed = false;
 }
 
 void gamepad_poll(void)
 {
-   if (!installed)
-      return;
    follow_the_device();
    if (!present)
       return;
+   bool start_was = pad.start;
    poll_joystick();
    pad = read_pad(&joy[0]);
+   start_pressed = start_pressed || (pad.start && !start_was);
+}
+
+bool gamepad_start_pressed(void)
+{
+   bool pressed = start_pressed;
+   start_pressed = false;
+   return pressed;
 }
 
 bool gamepad_key(int k)
@@ -118,7 +127,6 @@ bool gamepad_key(int k)
    case KEY_UP: return pad.up;
    case KEY_DOWN: return pad.down;
    case KEY_ENTER: return pad.enter;
-   case KEY_P: return pad.pause;
    default: return false;
    }
 }

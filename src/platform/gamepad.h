@@ -6,23 +6,28 @@
  * The layout is the one Linux gives Xbox-compatible pads (and handhelds
  * that present themselves as one): the left stick or the d-pad steers as
  * the arrows do, a shoulder button or trigger is SHIFT, A and Start are
- * ENTER, Start is also P.  Pads that also report their triggers as
+ * ENTER, and a press of Start is also a press of P (a press, not a held
+ * key, so that Start on the title starts a descent without pausing it).  Pads that also report their triggers as
  * buttons (13 buttons or more, as PlayStation pads do) have Start two
  * places later. */
 #ifndef VORAGO_GAMEPAD_H
 #define VORAGO_GAMEPAD_H
 
-/* Installs the library's joystick driver.  No pad, or a driver that fails,
- * leaves the pad silent and every answer below false. */
+/* Installs the library's joystick driver when the device file can be
+ * read.  No pad, or a driver that fails, leaves the pad silent and every
+ * answer below false. */
 void gamepad_start(void);
 
 /* Reads the pad's state once, for the key reads that follow.  A pad that
  * is pulled out lets go of everything; one plugged (back) in is found. */
 void gamepad_poll(void);
 
-/* Whether the game key with the library's scancode k (an arrow, ENTER or
- * P) is held on the pad. */
+/* Whether the game key with the library's scancode k (an arrow or ENTER)
+ * is held on the pad. */
 bool gamepad_key(int k);
+
+/* Whether Start went down since the last call. */
+bool gamepad_start_pressed(void);
 
 /* Whether the fine-thrust control (a shoulder button or trigger) is held. */
 bool gamepad_shift(void);

@@ -91,9 +91,10 @@ void pad_hold(int held, int was)
       button(PAD_START, held & START);
 }
 
-/* The keyboard's way to the same play: Start is P in flight and ENTER on
- * the title and wreck screens, as the player would type it. */
-void keyboard_hold(int held)
+/* The keyboard's way to the same play: a press of Start is a press of P
+ * in flight, and Start held is ENTER on the title and wreck screens, as
+ * the player would type it. */
+void keyboard_hold(int held, int was)
 {
    key[KEY_LEFT] = held & LEFT ? -1 : 0;
    key[KEY_RIGHT] = held & RIGHT ? -1 : 0;
@@ -102,7 +103,7 @@ void keyboard_hold(int held)
    key_shifts = held & (FINE | FINE_TRIGGER) ? KB_SHIFT_FLAG : 0;
    bool flying = game.mode == MODE_FLYING && !game.restart_pending;
    key[KEY_ENTER] = held & ENTER || (held & START && !flying) ? -1 : 0;
-   key[KEY_P] = held & START && flying ? -1 : 0;
+   key[KEY_P] = held & START && !(was & START) && flying ? -1 : 0;
 }
 
 struct STEP {
@@ -111,7 +112,8 @@ struct STEP {
 
 /* From the title: A starts a descent; steering on stick and d-pad, with
  * the shoulder and the trigger; Start pauses, waits, resumes; the ship
- * hits the wall; Start on the wreck screen restarts; a little flight. */
+ * hits the wall; Start on the wreck screen restarts, held on into the new
+ * descent, which it does not pause; a little flight. */
 const std::vector<STEP> PLAY = {
    {3, 2, 0},
    {1, 1, ENTER},
@@ -128,7 +130,7 @@ const std::vector<STEP> PLAY = {
    {2, 3, 0},
    {20, 5, LEFT},
    {6, 5, 0},
-   {1, 3, START},
+   {4, 3, START},
    {2, 2, 0},
    {8, 3, RIGHT | UP},
 };
@@ -215,7 +217,7 @@ std::vector<SEEN> play(DEVICE device, unsigned seed)
    for (const STEP &s : PLAY) {
       for (int t = 0; t < s.turns; t++) {
          if (device == KEYBOARD)
-            keyboard_hold(s.held);
+            keyboard_hold(s.held, was);
          else if (device == PAD)
             pad_hold(s.held, was);
          was = s.held;
@@ -327,7 +329,7 @@ TEST_F(Gamepad, PulledOutLetsGoAndPluggedBackPlaysAgain)
    button(PAD_START, true);
    gamepad_poll();
    ASSERT_TRUE(gamepad_key(KEY_LEFT));
-   ASSERT_TRUE(gamepad_key(KEY_P));
+   ASSERT_TRUE(gamepad_start_pressed());
 
    FILE *f = fopen(gone.c_str(), "w");
    ASSERT_NE(f, nullptr);
@@ -338,7 +340,7 @@ TEST_F(Gamepad, PulledOutLetsGoAndPluggedBackPlaysAgain)
       polls++;
    }
    EXPECT_FALSE(gamepad_key(KEY_LEFT)) << "still held after " << polls << " polls";
-   EXPECT_FALSE(gamepad_key(KEY_P));
+   EXPECT_FALSE(gamepad_start_pressed());
    EXPECT_LE(polls, 25);
 
    /* Events sent meanwhile wait in the device; the pad found again reads
