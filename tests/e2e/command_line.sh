@@ -36,11 +36,11 @@ cases=$(cat <<EOT
 2 | err | vorago: unknown argument '' | ''
 2 | err | vorago: missing value after '--scale' | --scale
 2 | err | vorago: empty value in '--scale=' | --scale=
-2 | err | vorago: --scale takes 1 to 6 or auto, not '0' | --scale 0
-2 | err | vorago: --scale takes 1 to 6 or auto, not '7' | --scale 7
-2 | err | vorago: --scale takes 1 to 6 or auto, not '-1' | --scale -1
-2 | err | vorago: --scale takes 1 to 6 or auto, not '2x' | --scale=2x
-2 | err | vorago: --scale takes 1 to 6 or auto, not 'Auto' | --scale Auto
+2 | err | vorago: --scale takes 1 to 6, auto or fit, not '0' | --scale 0
+2 | err | vorago: --scale takes 1 to 6, auto or fit, not '7' | --scale 7
+2 | err | vorago: --scale takes 1 to 6, auto or fit, not '-1' | --scale -1
+2 | err | vorago: --scale takes 1 to 6, auto or fit, not '2x' | --scale=2x
+2 | err | vorago: --scale takes 1 to 6, auto or fit, not 'Auto' | --scale Auto
 2 | err | vorago: unknown argument '--bogus' | --scale 3 --bogus
 1 | err | vorago: * | --scale 1
 1 | err | vorago: * | --scale=6 --windowed
