@@ -265,13 +265,16 @@ void watch(void)
    }
 }
 
-/* The top-level's place on the screen. */
+/* The top-level's place on the screen, asked of the server: a size just
+ * asked for is not yet known here from its ConfigureNotify. */
 AREA window_area(void)
 {
    int x = 0, y = 0;
    Window child;
+   XWindowAttributes wa;
+   XGetWindowAttributes(d, top, &wa);
    XTranslateCoordinates(d, top, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-   return AREA{x, y, win_w, win_h};
+   return AREA{x, y, wa.width, wa.height};
 }
 
 /* A window manager that follows the EWMH announces itself on the root. */

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Signals and the close button end the game as ESC does.  SIGINT, SIGTERM,
 # SIGHUP and SIGQUIT, each sent at a random moment of the title screen, of
-# a flight and of the full-screen title (sometimes twice in a row), with no
-# display option and at --scale 2 (whose full screen shows the picture
-# scaled), end it cleanly with status 128 + N, no message from the library
+# a flight and of the full-screen title (sometimes twice in a row), in each
+# display mode (no option, --scale 2, whose full screen shows the picture
+# scaled, and --scale 2 --fullscreen under a window manager), end it cleanly with status 128 + N, no message from the library
 # and no shared memory left; SIGPIPE ends nothing; a quit signal the game
 # was started with ignored (nohup) stays ignored; the window's close button
-# ends it with status 0 on every screen, in both modes.
+# ends it with status 0 on every screen, in every mode.
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
@@ -30,16 +30,16 @@ expect_clean_end() {
   no_segment_left
 }
 
-# The runs cycle through every screen in every mode: each six runs cover
-# the three screens in both.
-modes=(plain scale2)
+# The runs cycle through every screen in every mode: each nine runs cover
+# the three screens in all three.
+modes=("${DISPLAY_MODES[@]}")
 runs=30
 for sig in INT TERM HUP QUIT; do
   n=$(kill -l "$sig")
   echo "== SIG$sig, $runs times"
   for ((i = 0; i < runs; i++)); do
     screen=${screens[i % 3]}
-    display_mode "${modes[i / 3 % 2]}"
+    display_mode "${modes[i / 3 % ${#modes[@]}]}"
     launch
     reach "$screen"
     random_moment

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The X server killed under the game (a server of its own for each run),
-# on the title, flight and wreck screens: every time the game says it lost
+# on the title, flight and wreck screens, in each display mode: every time the game says it lost
 # the connection to the display in one line and exits with status 1,
 # leaving no shared memory.
 set -euo pipefail
@@ -41,14 +41,16 @@ echo "== the X server killed, $runs times"
 for ((i = 0; i < runs; i++)); do
   screen=${screens[i % 3]}
   own_server
+  display_mode "${DISPLAY_MODES[i / 3 % ${#DISPLAY_MODES[@]}]}"
   launch
   reach "$screen"
   random_moment
   [ $((i % 2)) = 0 ] && sig=KILL || sig=TERM
   kill -$sig "$server"
-  expect_lost "X server killed ($sig) on the $screen screen"
+  expect_lost "X server killed ($sig) on the $screen screen (${game_options[*]:-no option})"
   wait "$server" 2>/dev/null || true
   server=
+  window_manager_down
 done
 
 echo "PASS"

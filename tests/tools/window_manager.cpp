@@ -4,7 +4,13 @@
  *                                 button does (WM_DELETE_WINDOW);
  *   window_manager focus-away     maps a window of its own and gives it
  *                                 the keyboard focus, prints "focused",
- *                                 and keeps it until killed. */
+ *                                 and keeps it until killed;
+ *   window_manager cover X Y W H  maps a window of its own there, above
+ *                                 all others (override-redirect), prints
+ *                                 "covering", and keeps it until killed;
+ *   window_manager maximize WINDOW
+ *                                 asks a window manager to maximize the
+ *                                 window (_NET_WM_STATE). */
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +50,45 @@ static int focus_away(Display *d)
       pause();
 }
 
+static int cover(Display *d, char **rect)
+{
+   XSetWindowAttributes a = {};
+   a.override_redirect = True;
+   a.background_pixel = 0x123456;   /* a colour the game never shows */
+   a.event_mask = StructureNotifyMask;
+   Window w = XCreateWindow(d, DefaultRootWindow(d), atoi(rect[0]), atoi(rect[1]),
+                            (unsigned)atoi(rect[2]), (unsigned)atoi(rect[3]), 0,
+                            CopyFromParent, InputOutput, CopyFromParent,
+                            CWOverrideRedirect | CWBackPixel | CWEventMask, &a);
+   XMapRaised(d, w);
+   for (XEvent e;;) {
+      XNextEvent(d, &e);
+      if (e.type == MapNotify)
+         break;
+   }
+   XSync(d, False);
+   printf("covering\n");
+   fflush(stdout);
+   for (;;)
+      pause();
+}
+
+static int maximize(Display *d, Window w)
+{
+   XEvent e = {};
+   e.xclient.type = ClientMessage;
+   e.xclient.window = w;
+   e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+   e.xclient.format = 32;
+   e.xclient.data.l[0] = 1;
+   e.xclient.data.l[1] = (long)XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+   e.xclient.data.l[2] = (long)XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+   e.xclient.data.l[3] = 1;
+   XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+   XSync(d, False);
+   return 0;
+}
+
 int main(int argc, char **argv)
 {
    Display *d = XOpenDisplay(nullptr);
@@ -55,6 +100,10 @@ int main(int argc, char **argv)
       return close_window(d, (Window)strtoul(argv[2], nullptr, 0));
    if (argc == 2 && strcmp(argv[1], "focus-away") == 0)
       return focus_away(d);
-   fprintf(stderr, "usage: window_manager close WINDOW | focus-away\n");
+   if (argc == 6 && strcmp(argv[1], "cover") == 0)
+      return cover(d, argv + 2);
+   if (argc == 3 && strcmp(argv[1], "maximize") == 0)
+      return maximize(d, (Window)strtoul(argv[2], nullptr, 0));
+   fprintf(stderr, "usage: window_manager close WINDOW | focus-away | cover X Y W H | maximize WINDOW\n");
    return 2;
 }

@@ -1,0 +1,280 @@
+#!/usr/bin/env bash
+# The scaled picture on a desktop, each part on an Xvfb of its own:
+#   wm:       under openbox on 2048x1536: the scaled window resized and
+#             maximized shows the largest whole scale centred on black;
+#             --scale fit fills the largest 4:3 area of the work area;
+#             F asks openbox for full screen (_NET_WM_STATE_FULLSCREEN, no
+#             keyboard grab: another client can take it), a window that
+#             opens gets the focus and pauses the flight, and W returns
+#             to the window's former size and place; the keys reach the
+#             game typed over the picture;
+#   monitors: on 2560x1600 made of two RandR monitors of 1280x1600, with
+#             no window manager: --scale auto fits the first monitor, and
+#             F places the window over the monitor it is on;
+#   norender: an Xvfb without RENDER: one line says so, and the picture
+#             is still enlarged pixel for pixel, in a resized window too;
+#   expose:   covered and uncovered, the picture comes back on the title,
+#             in flight and paused.
+set -euo pipefail
+build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
+. "$src/tests/e2e/lib/xgame.bash"
+. "$src/tests/e2e/lib/outside.bash"
+
+part=${3:-}
+if [ -z "$part" ]; then
+  for p in wm:2048x1536 monitors:2560x1600 norender:2048x1536 expose:1920x1080; do
+    extra=
+    [ "${p%%:*}" = norender ] && extra="-extension RENDER"
+    echo "== ${p%%:*}"
+    xvfb-run -a -s "-screen 0 ${p#*:}x24 -noreset $extra" bash "$0" "$1" "$2" "${p%%:*}" \
+      || fail "part ${p%%:*}"
+  done
+  echo "PASS"
+  exit 0
+fi
+
+work=$(mktemp -d)
+helpers=()
+trap 'kill -9 ${game_pid:-} ${helpers[*]:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+install_game
+render_titles
+
+# The top-level window's place and size on the screen, WxH+X+Y.
+placed() {
+  local info; info=$(xwininfo -id "$game_window")
+  local x y w h
+  x=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+  y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+  w=$(sed -n 's/^ *Width: *//p' <<<"$info")
+  h=$(sed -n 's/^ *Height: *//p' <<<"$info")
+  echo "${w}x$h+$x+$y"
+}
+# expected NAME N WxH: the title frames at N, centred on black in WxH.
+expected() {
+  local t
+  for t in $TITLE_PHASES; do
+    convert "$work/title-$t.png" -sample $((100 * $2))% -background black -gravity center \
+      -extent "$3" "$work/title-$t-$1.png"
+  done
+}
+# shows NAME: the window comes to show one title frame of form NAME.
+shows() {
+  local i t
+  for ((i = 0; i < 40; i++)); do
+    import -window root -crop "$(placed)" +repage "$work/shot.png"
+    for t in $TITLE_PHASES; do
+      [ "$(diff_pixels "$work/shot.png" "$work/title-$t-$1.png")" = 0 ] && return 0
+    done
+    sleep 0.1
+  done
+  return 1
+}
+# until_placed WxH[+X+Y]: waits for the window to be placed so.
+until_placed() {
+  local i
+  for ((i = 0; i < 50; i++)); do
+    [[ "$(placed)" == $1* ]] && return 0
+    sleep 0.1
+  done
+  fail "the window is $(placed), not $1"
+}
+end_game() {
+  key_to_game Escape
+  wait_exit 10
+  [ "$game_status" = 0 ] || fail "exit status $game_status: $(cat "$work/stderr")"
+}
+start_openbox() {
+  openbox --sm-disable >/dev/null 2>&1 &
+  helpers+=($!)
+  local i
+  for ((i = 0; i < 100; i++)); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "openbox did not start"
+}
+
+case $part in
+wm)
+  start_openbox
+  game_size=1280x960
+  display_mode scale2
+  launch
+  expected x2 2 1280x960
+  shows x2 || fail "--scale 2: not the title at 2"
+
+  echo "-- resized: the largest whole scale, centred"
+  xdotool windowsize "$game_window" 1500 1100
+  until_placed 1500x1100
+  expected r1500 2 1500x1100
+  shows r1500 || fail "resized to 1500x1100: not the title at 2, centred"
+  xdotool windowsize "$game_window" 1000 700
+  until_placed 1000x700
+  expected r1000 1 1000x700
+  shows r1000 || fail "resized to 1000x700: not the title at 1, centred"
+
+  echo "-- F: the window manager's full screen, no grab"
+  xdotool windowsize "$game_window" 1280 960
+  until_placed 1280x960
+  xdotool windowmove "$game_window" 100 50
+  sleep 0.3
+  before=$(placed)
+  echo "the window at $before"
+  key_to_game f
+  until_placed 2048x1536+0+0
+  xprop -id "$game_window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || fail "no _NET_WM_STATE_FULLSCREEN"
+  expected full 3 2048x1536
+  shows full || fail "full screen: not the title at 3, centred"
+  "$build/tests/grab_keyboard" >"$work/grab.out" &
+  grabber=$!
+  for ((i = 0; i < 50; i++)); do grep -q grabbed "$work/grab.out" && break; sleep 0.1; done
+  grep -q grabbed "$work/grab.out" || fail "the keyboard stays grabbed in full screen"
+  kill "$grabber"; wait "$grabber" 2>/dev/null || true
+
+  echo "-- W: the window at its former size and place"
+  key_to_game w
+  until_placed "$before"
+  ! xprop -id "$game_window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || fail "still full screen"
+  shows x2 || fail "W: not the title at 2"
+
+  echo "-- keys typed over the picture reach the game"
+  xdotool windowactivate --sync "$game_window" 2>/dev/null || true
+  xdotool mousemove 700 500
+  xdotool key --delay 100 Return
+  sleep 0.3
+  xdotool key --delay 100 p
+  sleep 0.3
+  import -window root -crop "$before" +repage "$work/typed-2.png"
+  convert "$work/typed-2.png" -sample 640x480 "$work/typed.png"
+  convert "$work/typed.png" -crop 200x8+220+28 +repage "$work/typed-caption.png"
+  [ -n "$(colour_box "$work/typed-caption.png" white)" ] || fail "ENTER and P typed over the picture did not pause a flight"
+  key_to_game p
+
+  echo "-- maximized"
+  "$build/tests/window_manager" maximize "$game_window"
+  for ((i = 0; i < 50; i++)); do
+    xprop -id "$game_window" _NET_WM_STATE | grep -q MAXIMIZED_VERT && break
+    sleep 0.1
+  done
+  xprop -id "$game_window" _NET_WM_STATE | grep -q MAXIMIZED_HORZ || fail "not maximized"
+  size=$(placed); size=${size%%+*}
+  n=$(( ${size%x*} / 640 < ${size#*x} / 480 ? ${size%x*} / 640 : ${size#*x} / 480 ))
+  echo "maximized to $size: scale $n"
+  [ "$n" -ge 2 ] || fail "maximized to only $size"
+  import -window root -crop "$(placed)" +repage "$work/max.png"
+  pw=$((640 * n)); ph=$((480 * n))
+  convert "$work/max.png" -crop "${pw}x$ph+$(( (${size%x*} - pw) / 2 ))+$(( (${size#*x} - ph) / 2 ))" +repage "$work/max-pic.png"
+  convert "$work/max-pic.png" -sample 640x480 -sample "${pw}x$ph" "$work/max-blocks.png"
+  [ "$(diff_pixels "$work/max-pic.png" "$work/max-blocks.png")" = 0 ] || fail "maximized: the flight is not in $n x $n blocks"
+  [ -n "$(colour_box "$work/max-pic.png" '#FF00FF')" ] || fail "maximized: no ship in the centred picture"
+  end_game
+  ! grep -q '^vorago:' "$work/stderr" || fail "unexpected lines: $(game_lines)"
+
+  echo "-- --fullscreen: a window that opens in flight takes the focus and pauses"
+  game_options=(--scale 2 --fullscreen); game_size=2048x1536
+  launch
+  key_to_game Return
+  sleep 0.3
+  "$build/tests/window_manager" focus-away >"$work/focus.out" &
+  helpers+=($!)
+  for ((i = 0; i < 100; i++)); do grep -q focused "$work/focus.out" && break; sleep 0.05; done
+  grep -q focused "$work/focus.out" || fail "could not move the focus"
+  kill "${helpers[-1]}"; wait "${helpers[-1]}" 2>/dev/null || true
+  sleep 0.3
+  import -window root -crop 1920x1440+64+48 +repage "$work/paused-3.png"
+  convert "$work/paused-3.png" -sample 640x480 "$work/paused.png"
+  convert "$work/paused.png" -crop 200x8+220+28 +repage "$work/caption.png"
+  [ -n "$(colour_box "$work/caption.png" white)" ] || fail "the focus loss did not pause the flight"
+  end_game
+
+  echo "-- --scale fit: the largest 4:3 area of the work area less the frame"
+  area=$(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
+  read -r ax ay aw ah _ <<<"$area"
+  fw=$(( (aw - 16) < (ah - 64) * 4 / 3 ? (aw - 16) : (ah - 64) * 4 / 3 )); fw=$((fw / 4 * 4))
+  game_options=(--scale fit); game_size=${fw}x$((fw / 4 * 3))
+  launch
+  echo "work area ${aw}x$ah: --scale fit opened $game_size"
+  end_game
+  ;;
+
+monitors)
+  xrandr --setmonitor left 1280/338x1600/423+0+0 screen >/dev/null
+  xrandr --setmonitor right 1280/338x1600/423+1280+0 none >/dev/null
+  game_options=(--scale auto); game_size=1280x960
+  launch
+  until_placed 1280x960+0+0
+  echo "-- F on the left monitor"
+  key_to_game f
+  until_placed 1280x1600+0+0
+  expected left 2 1280x1600
+  shows left || fail "full screen on the left monitor: not the title at 2, centred"
+  key_to_game w
+  until_placed 1280x960+0+0
+  echo "-- F on the right monitor"
+  xdotool windowmove "$game_window" 1400 100
+  until_placed 1280x960+1400+100
+  key_to_game f
+  until_placed 1280x1600+1280+0
+  shows left || fail "full screen on the right monitor: not the title at 2, centred"
+  key_to_game w
+  until_placed 1280x960+1400+100
+  end_game
+  ;;
+
+norender)
+  display_mode scale2
+  launch
+  [ "$(game_lines)" = "vorago: the display has no RENDER extension; the game enlarges the picture itself" ] \
+    || fail "not one line about RENDER: $(cat "$work/stderr")"
+  for n in 2; do expected x$n $n $((640 * n))x$((480 * n)); done
+  shows x2 || fail "without RENDER: not the title at 2"
+  xdotool windowsize "$game_window" 2000 1500
+  until_placed 2000x1500
+  expected r2000 3 2000x1500
+  shows r2000 || fail "without RENDER, resized: not the title at 3, centred"
+  end_game
+  ;;
+
+expose)
+  display_mode scale2
+  # cover_and_back NAME: covers most of the window, then uncovers it; the
+  # picture must come back as it was (frozen screens) or a frame of the
+  # game (moving ones, checked by the caller).
+  cover_and_back() {
+    "$build/tests/window_manager" cover 100 100 1000 700 >"$work/cover.out" &
+    local cover=$!
+    for ((i = 0; i < 100; i++)); do grep -q covering "$work/cover.out" && break; sleep 0.05; done
+    grep -q covering "$work/cover.out" || fail "$1: could not cover the window"
+    kill "$cover"; wait "$cover" 2>/dev/null || true
+  }
+  launch
+  expected x2 2 1280x960
+  echo "-- title"
+  cover_and_back title
+  shows x2 || fail "the title did not come back after covering"
+  echo "-- flight"
+  key_to_game Return
+  sleep 0.3
+  cover_and_back flight
+  for ((i = 0; i < 40; i++)); do
+    import -window root -crop 1280x960+0+0 +repage "$work/flight.png"
+    convert "$work/flight.png" -crop 1000x700+100+100 +repage "$work/covered.png"
+    [ -z "$(colour_box "$work/covered.png" '#123456')" ] && break
+    sleep 0.1
+  done
+  [ -z "$(colour_box "$work/covered.png" '#123456')" ] || fail "the flight did not come back"
+  echo "-- paused"
+  key_to_game p
+  sleep 0.3
+  import -window root -crop 1280x960+0+0 +repage "$work/paused-before.png"
+  cover_and_back paused
+  for ((i = 0; i < 40; i++)); do
+    import -window root -crop 1280x960+0+0 +repage "$work/paused-after.png"
+    [ "$(diff_pixels "$work/paused-before.png" "$work/paused-after.png")" = 0 ] && break
+    sleep 0.1
+  done
+  [ "$(diff_pixels "$work/paused-before.png" "$work/paused-after.png")" = 0 ] \
+    || fail "the paused picture did not come back"
+  end_game
+  ;;
+esac
