@@ -56,6 +56,9 @@ for mode in "${DISPLAY_MODES[@]}"; do
   done
 
   echo "== the focus moving away pauses"
+  # The game has the focus first: with no window manager, the pointer
+  # decides, and it need not be over the window.
+  xdotool windowfocus --sync "$game_window" 2>/dev/null || true
   "$build/tests/window_manager" focus-away >"$work/focus.out" &
   focus=$!
   for _ in $(seq 100); do grep -q focused "$work/focus.out" && break; sleep 0.05; done

@@ -23,8 +23,8 @@ game_size=640x480
 picture_at=640x480+0+0
 
 # Every display mode an outside event is tried in, for the scripts to loop
-# over.
-DISPLAY_MODES=(plain scale2 full)
+# over (VORAGO_DISPLAY_MODES="plain" in the environment narrows it down).
+read -r -a DISPLAY_MODES <<<"${VORAGO_DISPLAY_MODES:-plain scale2 full}"
 
 # display_mode MODE: plain (no option), scale2 (--scale 2, a 1280x960
 # window; F then makes it full screen with the picture scaled to fit), or
