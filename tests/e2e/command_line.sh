@@ -45,6 +45,8 @@ cases=$(cat <<EOT
 1 | err | vorago: * | --scale 1
 1 | err | vorago: * | --scale=6 --windowed
 1 | err | vorago: * | --scale auto --fullscreen
+1 | err | vorago: * | --scale=fit
+2 | err | vorago: --scale takes 1 to 6, auto or fit, not 'fits' | --scale fits
 1 | err | vorago: * | --fullscreen --windowed
 1 | err | vorago: fifo: cannot create: not a regular file | --record fifo
 1 | err | vorago: folder: cannot create: is a directory | --record folder

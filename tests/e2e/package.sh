@@ -98,8 +98,8 @@ head -n 1 "$scratch/err" | grep -qx "vorago: unknown argument 'an argument'" ||
 # It asks for the largest window that fits the desktop: 640x480 on this
 # 1024x768 one.
 exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/vorago.desktop")
-[ "$exec_line" = "/usr/games/vorago --scale auto" ] || fail "Exec=$exec_line"
-play_title_and_quit "from the menu" "$scratch/home" "$root/usr/games/vorago" --scale auto
+[ "$exec_line" = "/usr/games/vorago --scale fit" ] || fail "Exec=$exec_line"
+play_title_and_quit "from the menu" "$scratch/home" "$root/usr/games/vorago" --scale fit
 
 # Relative names, as an ordinary user: the launcher leaves the user in the
 # folder the command was run from, so --record, --replay and --verify name
