@@ -5,7 +5,8 @@
 #             --scale fit fills the largest 4:3 area of the work area;
 #             F asks openbox for full screen (_NET_WM_STATE_FULLSCREEN, no
 #             keyboard grab: another client can take it), a window that
-#             opens gets the focus and pauses the flight, and W returns
+#             opens gets the focus and pauses the flight, Alt+Tab goes
+#             between the two, and W returns
 #             to the window's former size and place; the keys reach the
 #             game typed over the picture;
 #   monitors: on 2560x1600 made of two RandR monitors of 1280x1600, with
@@ -78,6 +79,20 @@ until_placed() {
   done
   fail "the window is $(placed), not $1"
 }
+# press_until KEY WxH+X+Y: KEY until the window is placed so; the game
+# reads its keys' state, and a tap can fall between two reads on a busy
+# machine, so it is tapped again (F and W change nothing when repeated).
+press_until() {
+  local tries i
+  for ((tries = 0; tries < 4; tries++)); do
+    key_to_game "$1"
+    for ((i = 0; i < 20; i++)); do
+      [[ "$(placed)" == $2* ]] && return 0
+      sleep 0.1
+    done
+  done
+  fail "after $1 the window is $(placed), not $2"
+}
 end_game() {
   key_to_game Escape
   wait_exit 10
@@ -120,8 +135,7 @@ wm)
   sleep 0.3
   before=$(placed)
   echo "the window at $before"
-  key_to_game f
-  until_placed 2048x1536+0+0
+  press_until f 2048x1536+0+0
   xprop -id "$game_window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || fail "no _NET_WM_STATE_FULLSCREEN"
   expected full 3 2048x1536
   shows full || fail "full screen: not the title at 3, centred"
@@ -132,8 +146,7 @@ wm)
   kill "$grabber"; wait "$grabber" 2>/dev/null || true
 
   echo "-- W: the window at its former size and place"
-  key_to_game w
-  until_placed "$before"
+  press_until w "$before"
   ! xprop -id "$game_window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || fail "still full screen"
   shows x2 || fail "W: not the title at 2"
 
@@ -179,6 +192,22 @@ wm)
   helpers+=($!)
   for ((i = 0; i < 100; i++)); do grep -q focused "$work/focus.out" && break; sleep 0.05; done
   grep -q focused "$work/focus.out" || fail "could not move the focus"
+  echo "-- Alt+Tab goes between the full-screen game and the other window"
+  active() { xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //'; }
+  until_active() {
+    local i
+    for ((i = 0; i < 30; i++)); do
+      [ "$(( $(active) ))" = "$(( $1 ))" ] && return 0
+      sleep 0.1
+    done
+    return 1
+  }
+  other=$(active)
+  [ "$(( other ))" != "$(( game_window ))" ] || fail "the other window did not become active"
+  xdotool key --delay 100 alt+Tab
+  until_active "$game_window" || fail "Alt+Tab did not bring the game back: active $(active)"
+  xdotool key --delay 100 alt+Tab
+  until_active "$other" || fail "Alt+Tab did not leave the full-screen game: active $(active)"
   kill "${helpers[-1]}"; wait "${helpers[-1]}" 2>/dev/null || true
   sleep 0.3
   import -window root -crop 1920x1440+64+48 +repage "$work/paused-3.png"
@@ -204,20 +233,16 @@ monitors)
   launch
   until_placed 1280x960+0+0
   echo "-- F on the left monitor"
-  key_to_game f
-  until_placed 1280x1600+0+0
+  press_until f 1280x1600+0+0
   expected left 2 1280x1600
   shows left || fail "full screen on the left monitor: not the title at 2, centred"
-  key_to_game w
-  until_placed 1280x960+0+0
+  press_until w 1280x960+0+0
   echo "-- F on the right monitor"
   xdotool windowmove "$game_window" 1400 100
   until_placed 1280x960+1400+100
-  key_to_game f
-  until_placed 1280x1600+1280+0
+  press_until f 1280x1600+1280+0
   shows left || fail "full screen on the right monitor: not the title at 2, centred"
-  key_to_game w
-  until_placed 1280x960+1400+100
+  press_until w 1280x960+1400+100
   end_game
   ;;
 
