@@ -98,20 +98,10 @@ end_game() {
   wait_exit 10
   [ "$game_status" = 0 ] || fail "exit status $game_status: $(cat "$work/stderr")"
 }
-start_openbox() {
-  openbox --sm-disable >/dev/null 2>&1 &
-  helpers+=($!)
-  local i
-  for ((i = 0; i < 100; i++)); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    sleep 0.1
-  done
-  fail "openbox did not start"
-}
 
 case $part in
 wm)
-  start_openbox
+  window_manager_up
   game_size=1280x960
   display_mode scale2
   launch

@@ -18,18 +18,29 @@
 
 #include <X11/Xlib.h>
 
-static int close_window(Display *d, Window w)
+/* A client message about window w of `type` with up to four values,
+ * sent to `to` with `mask`. */
+static int send_message(Display *d, Window to, long mask, Window w, const char *type,
+                        long l0, long l1, long l2, long l3)
 {
    XEvent e = {};
    e.xclient.type = ClientMessage;
    e.xclient.window = w;
-   e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+   e.xclient.message_type = XInternAtom(d, type, False);
    e.xclient.format = 32;
-   e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
-   e.xclient.data.l[1] = CurrentTime;
-   XSendEvent(d, w, False, NoEventMask, &e);
+   e.xclient.data.l[0] = l0;
+   e.xclient.data.l[1] = l1;
+   e.xclient.data.l[2] = l2;
+   e.xclient.data.l[3] = l3;
+   XSendEvent(d, to, False, mask, &e);
    XSync(d, False);
    return 0;
+}
+
+static int close_window(Display *d, Window w)
+{
+   return send_message(d, w, NoEventMask, w, "WM_PROTOCOLS",
+                       (long)XInternAtom(d, "WM_DELETE_WINDOW", False), CurrentTime, 0, 0);
 }
 
 static int focus_away(Display *d)
@@ -73,20 +84,13 @@ static int cover(Display *d, char **rect)
       pause();
 }
 
+/* Added (1) by an application (1). */
 static int maximize(Display *d, Window w)
 {
-   XEvent e = {};
-   e.xclient.type = ClientMessage;
-   e.xclient.window = w;
-   e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
-   e.xclient.format = 32;
-   e.xclient.data.l[0] = 1;
-   e.xclient.data.l[1] = (long)XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
-   e.xclient.data.l[2] = (long)XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
-   e.xclient.data.l[3] = 1;
-   XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-   XSync(d, False);
-   return 0;
+   return send_message(d, DefaultRootWindow(d), SubstructureRedirectMask | SubstructureNotifyMask,
+                       w, "_NET_WM_STATE", 1,
+                       (long)XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                       (long)XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False), 1);
 }
 
 int main(int argc, char **argv)

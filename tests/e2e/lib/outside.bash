@@ -53,11 +53,12 @@ window_manager_up() {
   openbox --sm-disable >/dev/null 2>&1 &
   wm_pid=$!
   local i
-  for ((i = 0; i < 100; i++)); do
+  for ((i = 0; i < 300; i++)); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended at start on $DISPLAY"
     sleep 0.1
   done
-  fail "openbox did not start on $DISPLAY"
+  fail "openbox did not announce itself on $DISPLAY within 30 s"
 }
 window_manager_down() {
   [ -n "$wm_pid" ] || return 0
