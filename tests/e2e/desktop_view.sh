@@ -9,6 +9,8 @@
 #             between the two, and W returns
 #             to the window's former size and place; the keys reach the
 #             game typed over the picture;
+#   scale4:   --scale 4 on 2560x1920 shows the title enlarged 4 times,
+#             pixel for pixel;
 #   monitors: on 2560x1600 made of two RandR monitors of 1280x1600, with
 #             no window manager: --scale auto fits the first monitor, and
 #             F places the window over the monitor it is on;
@@ -23,7 +25,7 @@ build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 
 part=${3:-}
 if [ -z "$part" ]; then
-  for p in wm:2048x1536 monitors:2560x1600 norender:2048x1536 expose:1920x1080; do
+  for p in wm:2048x1536 scale4:2560x1920 monitors:2560x1600 norender:2048x1536 expose:1920x1080; do
     extra=
     [ "${p%%:*}" = norender ] && extra="-extension RENDER"
     echo "== ${p%%:*}"
@@ -213,6 +215,14 @@ wm)
   game_options=(--scale fit); game_size=${fw}x$((fw / 4 * 3))
   launch
   echo "work area ${aw}x$ah: --scale fit opened $game_size"
+  end_game
+  ;;
+
+scale4)
+  game_options=(--scale 4); game_size=2560x1920
+  launch
+  expected x4 4 2560x1920
+  shows x4 || fail "--scale 4: not the title at 4"
   end_game
   ;;
 
