@@ -45,9 +45,19 @@ Visual *visual = NULL;
 int depth = 0;
 bool fit = false;
 bool render = false;          /* RENDER enlarges; else the one-pass image */
-bool shm = false;             /* the image is shared memory */
-XShmSegmentInfo segment;
-XImage *image = NULL;         /* 640x480 with RENDER, else the enlarged picture */
+int completion = -1;          /* the event type of a finished shared put */
+
+/* 640x480 with RENDER, else the enlarged picture.  Two take turns, so
+ * that a frame is written while the server may still read the one
+ * before: the game never waits for the server to read a frame. */
+struct BUFFER {
+   XImage *image;
+   XShmSegmentInfo segment;
+   bool shm;                  /* in shared memory */
+   bool pending;              /* sent, and the server not yet done with it */
+};
+BUFFER buffers[2] = {};
+int last = 0;                 /* the buffer sent last */
 Pixmap frame_pixmap = None, mid_pixmap = None;
 Picture frame_picture = None, mid_picture = None, window_picture = None;
 int mid_scale = 0;            /* the size mid_pixmap was made for */
@@ -98,32 +108,40 @@ int refuse_shm(Display *, XErrorEvent *)
    return 0;
 }
 
-void free_image(void)
+void free_buffer(BUFFER *b)
 {
-   if (!image)
+   if (!b->image)
       return;
-   if (shm) {
-      XShmDetach(d, &segment);
+   if (b->shm) {
+      XShmDetach(d, &b->segment);
       XSync(d, False);
-      shmdt(segment.shmaddr);
+      shmdt(b->segment.shmaddr);
    }
-   XDestroyImage(image);   /* frees the data when not shared */
-   image = NULL;
+   XDestroyImage(b->image);   /* frees the data when not shared */
+   b->image = NULL;
+   b->pending = false;
+}
+
+void free_buffers(void)
+{
+   for (BUFFER &b : buffers)
+      free_buffer(&b);
 }
 
 /* A 32-bit image of w x h, in shared memory when the server takes it
  * (marked for removal as soon as both sides are attached). */
-bool make_image(int w, int h)
+bool make_buffer(BUFFER *b, int w, int h)
 {
-   free_image();
-   shm = false;
+   b->shm = false;
+   b->pending = false;
+   XShmSegmentInfo &segment = b->segment;
    if (XShmQueryExtension(d)) {
-      image = XShmCreateImage(d, visual, depth, ZPixmap, NULL, &segment, w, h);
-      if (image) {
-         segment.shmid = shmget(IPC_PRIVATE, (size_t)image->bytes_per_line * h, IPC_CREAT | 0600);
+      b->image = XShmCreateImage(d, visual, depth, ZPixmap, NULL, &segment, w, h);
+      if (b->image) {
+         segment.shmid = shmget(IPC_PRIVATE, (size_t)b->image->bytes_per_line * h, IPC_CREAT | 0600);
          segment.shmaddr = segment.shmid < 0 ? (char *)-1 : (char *)shmat(segment.shmid, NULL, 0);
          if (segment.shmaddr != (char *)-1) {
-            image->data = segment.shmaddr;
+            b->image->data = segment.shmaddr;
             segment.readOnly = False;
             /* A server that cannot reach this memory (another machine)
              * refuses the attach: that refusal is no lost window. */
@@ -134,36 +152,59 @@ bool make_image(int w, int h)
             XSetErrorHandler(was);
             shmctl(segment.shmid, IPC_RMID, NULL);
             if (!shm_refused) {
-               shm = true;
+               b->shm = true;
                return true;
             }
             shmdt(segment.shmaddr);
          }
          else if (segment.shmid >= 0)
             shmctl(segment.shmid, IPC_RMID, NULL);
-         image->data = NULL;
-         XDestroyImage(image);
-         image = NULL;
+         b->image->data = NULL;
+         XDestroyImage(b->image);
+         b->image = NULL;
       }
    }
-   image = XCreateImage(d, visual, depth, ZPixmap, 0, NULL, w, h, 32, 0);
-   if (!image)
+   b->image = XCreateImage(d, visual, depth, ZPixmap, 0, NULL, w, h, 32, 0);
+   if (!b->image)
       return false;
-   image->data = (char *)malloc((size_t)image->bytes_per_line * h);
-   if (!image->data) {
-      XDestroyImage(image);
-      image = NULL;
+   b->image->data = (char *)malloc((size_t)b->image->bytes_per_line * h);
+   if (!b->image->data) {
+      XDestroyImage(b->image);
+      b->image = NULL;
       return false;
    }
    return true;
 }
 
-void put_image(Drawable to, int x, int y, int w, int h)
+bool make_buffers(int w, int h)
 {
-   if (shm)
-      XShmPutImage(d, to, DefaultGC(d, DefaultScreen(d)), image, 0, 0, x, y, w, h, False);
+   free_buffers();
+   if (make_buffer(&buffers[0], w, h) && make_buffer(&buffers[1], w, h))
+      return true;
+   free_buffers();
+   return false;
+}
+
+/* A shared put is marked pending until the server says it is done. */
+void put_image(BUFFER *b, Drawable to, int x, int y, int w, int h)
+{
+   GC gc = DefaultGC(d, DefaultScreen(d));
+   if (b->shm) {
+      XShmPutImage(d, to, gc, b->image, 0, 0, x, y, w, h, True);
+      b->pending = true;
+   }
    else
-      XPutImage(d, to, DefaultGC(d, DefaultScreen(d)), image, 0, 0, x, y, w, h);
+      XPutImage(d, to, gc, b->image, 0, 0, x, y, w, h);
+}
+
+/* Rarely taken: the server has not read a frame sent a frame ago. */
+void wait_until_read(BUFFER *b)
+{
+   if (!b->pending)
+      return;
+   XSync(d, False);
+   for (BUFFER &each : buffers)
+      each.pending = false;
 }
 
 void set_scale(Picture p, double by, const char *filter)
@@ -182,8 +223,9 @@ void settle_place(void)
 {
    scale_place(fit && render, win_w, win_h, &place);
    if (!render) {
+      XImage *image = buffers[0].image;
       if (!image || image->width != place.w || image->height != place.h)
-         if (!make_image(place.w, place.h))
+         if (!make_buffers(place.w, place.h))
             place.w = 0;   /* nothing shown rather than a crash */
       return;
    }
@@ -210,7 +252,7 @@ void paint(void)
    if (!have_frame || place.w == 0)
       return;
    if (!render) {
-      put_image(own, place.x, place.y, place.w, place.h);
+      put_image(&buffers[last], own, place.x, place.y, place.w, place.h);
       return;
    }
    if (place.w == PICTURE_W * place.whole) {
@@ -244,6 +286,10 @@ void handle(const XEvent &e)
       resized(e.xconfigure.width, e.xconfigure.height);
    else if (e.type == Expose && e.xexpose.window == own && e.xexpose.count == 0)
       paint();
+   else if (e.type == completion)
+      for (BUFFER &b : buffers)
+         if (b.segment.shmseg == reinterpret_cast<const XShmCompletionEvent &>(e).shmseg)
+            b.pending = false;
 }
 
 /* Events as they come, and at least every 50 ms a look at the queue
@@ -313,13 +359,15 @@ bool visual_fits(void)
 
 void close_connection(void)
 {
-   free_image();
+   free_buffers();
    XCloseDisplay(d);   /* frees the window, pixmaps and pictures */
    d = NULL;
    own = None;
    frame_pixmap = mid_pixmap = None;
    frame_picture = mid_picture = window_picture = None;
    mid_scale = 0;
+   last = 0;
+   completion = -1;
    have_frame = have_lut = false;
 }
 
@@ -346,6 +394,8 @@ bool server_view_start(bool fit_picture)
       return false;
    }
    int event_base, error_base;
+   if (XShmQueryExtension(d))
+      completion = XShmGetEventBase(d) + ShmCompletion;
    render = XRenderQueryExtension(d, &event_base, &error_base) &&
             XRenderFindVisualFormat(d, visual) != NULL;
    if (!render)
@@ -381,10 +431,10 @@ bool server_view_start(bool fit_picture)
       frame_pixmap = XCreatePixmap(d, own, PICTURE_W, PICTURE_H, depth);
       frame_picture = XRenderCreatePicture(d, frame_pixmap, format, 0, NULL);
       window_picture = XRenderCreatePicture(d, own, format, 0, NULL);
-      made = make_image(PICTURE_W, PICTURE_H);
+      made = make_buffers(PICTURE_W, PICTURE_H);
    }
    settle_place();
-   made = render ? made : image != NULL;
+   made = render ? made : buffers[0].image != NULL;
    if (!made) {
       fprintf(stderr, "vorago: out of memory for the scaled picture; "
               "showing the picture at 640x480\n");
@@ -456,33 +506,22 @@ void server_view_fullscreen(bool on)
    XFlush(d);
 }
 
-/* The frame's pixels go into the image (enlarged, without RENDER), then
- * to the server; the sync lets the next frame write the shared memory
- * again, and the server enlarges after it, while the game goes on. */
+/* The frame's pixels go into the buffer not sent last (enlarged, without
+ * RENDER), then to the server, which enlarges it while the game goes on. */
 void server_view_show(BITMAP *frame)
 {
    std::lock_guard<std::mutex> hold(lock);
-   if (!image || place.w == 0)
+   BUFFER *b = &buffers[1 - last];
+   if (!b->image || place.w == 0)
       return;
    make_lut();
-   int pitch = image->bytes_per_line / 4;
-   if (render) {
-      enlarge_pixels(frame, lut, (uint32_t *)image->data, pitch, 1);
-      put_image(frame_pixmap, 0, 0, PICTURE_W, PICTURE_H);
-   }
-   else {
-      enlarge_pixels(frame, lut, (uint32_t *)image->data, pitch, place.whole);
-   }
+   wait_until_read(b);
+   int pitch = b->image->bytes_per_line / 4;
+   enlarge_pixels(frame, lut, (uint32_t *)b->image->data, pitch, render ? 1 : place.whole);
+   last = 1 - last;
    have_frame = true;
-   if (render) {
-      if (shm)
-         XSync(d, False);
-      paint();
-   }
-   else {
-      paint();
-      if (shm)
-         XSync(d, False);
-   }
+   if (render)
+      put_image(b, frame_pixmap, 0, 0, PICTURE_W, PICTURE_H);
+   paint();
    XFlush(d);
 }

@@ -17,7 +17,8 @@
 #   norender: an Xvfb without RENDER: one line says so, and the picture
 #             is still enlarged pixel for pixel, in a resized window too;
 #   expose:   covered and uncovered, the picture comes back on the title,
-#             in flight and paused.
+#             in flight and paused; with no window manager, a key typed
+#             with the pointer over the picture reaches the game.
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
@@ -104,8 +105,7 @@ end_game() {
 case $part in
 wm)
   window_manager_up
-  game_size=1280x960
-  display_mode scale2
+  game_options=(--scale 2); game_size=1280x960
   launch
   expected x2 2 1280x960
   shows x2 || fail "--scale 2: not the title at 2"
@@ -277,9 +277,15 @@ expose)
   echo "-- title"
   cover_and_back title
   shows x2 || fail "the title did not come back after covering"
-  echo "-- flight"
-  key_to_game Return
-  sleep 0.3
+  echo "-- flight, started by ENTER typed with the pointer over the picture (no window manager)"
+  xdotool mousemove 1000 700
+  xdotool key --delay 100 Return
+  for ((i = 0; i < 30; i++)); do
+    import -window root -crop 1280x960+0+0 +repage "$work/typed.png"
+    [ -n "$(colour_box "$work/typed.png" '#FF00FF')" ] && break
+    sleep 0.1
+  done
+  [ -n "$(colour_box "$work/typed.png" '#FF00FF')" ] || fail "ENTER typed over the picture started no flight"
   cover_and_back flight
   for ((i = 0; i < 40; i++)); do
     import -window root -crop 1280x960+0+0 +repage "$work/flight.png"

@@ -50,15 +50,15 @@ display_mode() {
 wm_pid=
 window_manager_up() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-  openbox --sm-disable >/dev/null 2>&1 &
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
   wm_pid=$!
   local i
   for ((i = 0; i < 300; i++)); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended at start on $DISPLAY"
+    kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended at start on $DISPLAY: $(cat "$work/openbox.log")"
     sleep 0.1
   done
-  fail "openbox did not announce itself on $DISPLAY within 30 s"
+  fail "openbox did not announce itself on $DISPLAY within 30 s: $(cat "$work/openbox.log")"
 }
 window_manager_down() {
   [ -n "$wm_pid" ] || return 0
