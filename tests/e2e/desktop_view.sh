@@ -145,14 +145,23 @@ wm)
   echo "-- keys typed over the picture reach the game"
   xdotool windowactivate --sync "$game_window" 2>/dev/null || true
   xdotool mousemove 700 500
-  xdotool key --delay 100 Return
+  # typed KEY: pressed and held 0.2 s on the real keyboard (XTEST), long
+  # enough for the game's reads of the keys on a busy machine.
+  typed() { xdotool keydown "$1"; sleep 0.2; xdotool keyup "$1"; }
+  typed_caption() {
+    import -window root -crop "$before" +repage "$work/typed-2.png"
+    convert "$work/typed-2.png" -sample 640x480 "$work/typed.png"
+    convert "$work/typed.png" -crop 200x8+220+28 +repage "$work/typed-caption.png"
+    colour_box "$work/typed-caption.png" white
+  }
+  typed Return
   sleep 0.3
-  xdotool key --delay 100 p
-  sleep 0.3
-  import -window root -crop "$before" +repage "$work/typed-2.png"
-  convert "$work/typed-2.png" -sample 640x480 "$work/typed.png"
-  convert "$work/typed.png" -crop 200x8+220+28 +repage "$work/typed-caption.png"
-  [ -n "$(colour_box "$work/typed-caption.png" white)" ] || fail "ENTER and P typed over the picture did not pause a flight"
+  typed p
+  for ((i = 0; i < 30; i++)); do
+    [ -n "$(typed_caption)" ] && break
+    sleep 0.1
+  done
+  [ -n "$(typed_caption)" ] || fail "ENTER and P typed over the picture did not pause a flight"
   key_to_game p
 
   echo "-- maximized"
