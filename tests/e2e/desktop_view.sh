@@ -96,9 +96,13 @@ press_until() {
   done
   fail "after $1 the window is $(placed), not $2"
 }
+# With the focus on the game, xdotool types through XTEST, and its release
+# of ESC can fail on the window the press just closed: the server would
+# then hold ESC down, and the next game, reading it at start, would quit.
 end_game() {
   key_to_game Escape
   wait_exit 10
+  xdotool keyup Escape 2>/dev/null || true
   [ "$game_status" = 0 ] || fail "exit status $game_status: $(cat "$work/stderr")"
 }
 

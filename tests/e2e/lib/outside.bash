@@ -79,8 +79,10 @@ launch() {
   local tries
   for ((tries = 0; tries < 3; tries++)); do
     start_once "$@" && return 0
+    local status=0
+    wait "$game_pid" 2>/dev/null || status=$?
     grep -q '^vorago: cannot \(start the Allegro library\|reach the X display\)' "$work/stderr" \
-      || fail "the game ended at start-up on $DISPLAY: $(cat "$work/stderr")"
+      || fail "the game ended at start-up on $DISPLAY with status $status: $(cat "$work/stderr")"
     wait "$game_pid" 2>/dev/null || true
     echo "note: the library could not reach $DISPLAY; starting again"
   done
