@@ -12,7 +12,8 @@
 #            title screen;
 #   same     a second clone, in a folder with a space, builds the same
 #            package byte for byte;
-#   test     scripts/test.sh passes whole, in the clone made clean again.
+#   test     the test command (scripts/test.sh unless another is given)
+#            passes whole, in the clone made clean again.
 # Play runs first so that its package list is proven on its own, before
 # the other commands install more.  The time of each step is printed at the
 # end.  Whatever happens, every process started inside the root is ended,
@@ -20,7 +21,7 @@
 #
 # Runs as root (it bootstraps and mounts), in a mount namespace of its own:
 # the root's mounts are never seen by the rest of the machine.
-# Usage: scripts/fresh-check.sh
+# Usage: scripts/fresh-check.sh [TEST-COMMAND]   (.ci/run names scripts/test.sh)
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 if [ "$(id -u)" -ne 0 ]; then
@@ -32,6 +33,7 @@ if [ -z "${VORAGO_FRESH_NAMESPACE:-}" ]; then
 fi
 
 suite=bookworm
+test_command=${1:-scripts/test.sh}
 # The root is bootstrapped from the mirrors this machine's apt already uses
 # for the same suite.
 mapfile -t mirrors < <(apt-get indextargets --no-release-info \
@@ -229,4 +231,4 @@ step install install_and_play
 step same in_root "/src/second place/vorago" packaging/build-deb.sh
 same_package
 git -C "$root/src/vorago" clean -q -d -f -x
-step test in_root /src/vorago scripts/test.sh
+step test in_root /src/vorago "$test_command"

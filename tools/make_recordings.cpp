@@ -5,11 +5,20 @@
  *
  * Usage: make_recordings GOLDEN_DIR CORPUS_DIR
  *        make_recordings --hour FILE   (an hour of steered descents, for
- *                                       measuring size and --verify's speed) */
+ *                                       measuring size and --verify's speed)
+ *        make_recordings --hour-cost N [with|without]
+ *                                      (that hour played N times each way in
+ *                                       plain play, with and without the
+ *                                       session's recording kept in memory:
+ *                                       processor time and heap held; one
+ *                                       way only, for counting instructions) */
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
+
+#include <malloc.h>
 #include <vector>
 
 #include <allegro.h>
@@ -341,16 +350,61 @@ void write_corpus(const std::string &dir, const std::string &title, const std::s
 
 }  // namespace
 
+double cpu_seconds(void)
+{
+   struct timespec t;
+   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+   return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
+}
+
+/* The hour, played as plain play plays it, frames drawn: with the memory
+ * sink when `kept`, else with no session at all (the loop as it was). */
+void hour_cost(int rounds, int only)
+{
+   std::vector<SCRIPT_STEP> script = an_hour();
+   double best[2] = {1e9, 1e9};
+   size_t heap[2] = {0, 0};
+   for (int r = 0; r < rounds * 2; r++) {
+      int kept = r % 2;
+      if (only >= 0 && kept != only)
+         continue;
+      if (kept)
+         session_start(SESSION_PLAY, NULL, "", false, 2026);
+      srand(2026);
+      game_reset();
+      clear_to_color(game.buffer, game.col_black);
+      size_t before = mallinfo2().uordblks;
+      double t0 = cpu_seconds();
+      play(script);
+      double t = cpu_seconds() - t0;
+      size_t held = mallinfo2().uordblks - before;
+      session_close();
+      best[kept] = t < best[kept] ? t : best[kept];
+      heap[kept] = held;
+      printf("%s: %.3f s of processor, heap grew %zu bytes\n",
+             kept ? "recording kept in memory" : "no recording            ", t, held);
+   }
+   printf("fastest of %d: %.3f s without, %.3f s with: %+.2f%%, %+.1f ns a tick "
+          "(359281 ticks); heap held at the end: %zu bytes more\n",
+          rounds, best[0], best[1], 100 * (best[1] - best[0]) / best[0],
+          (best[1] - best[0]) * 1e9 / 359281, heap[1] - heap[0]);
+}
+
 int main(int argc, char **argv)
 {
    bool hour = argc == 3 && strcmp(argv[1], "--hour") == 0;
-   if (argc != 3) {
+   if (argc != 3 && !(argc == 4 && strcmp(argv[1], "--hour-cost") == 0)) {
       fprintf(stderr, "usage: make_recordings GOLDEN_DIR CORPUS_DIR\n");
       return 2;
    }
    if (!headless_start())
       return 1;
 
+   if ((argc == 3 || argc == 4) && strcmp(argv[1], "--hour-cost") == 0) {
+      hour_cost(atoi(argv[2]), argc == 3 ? -1 : strcmp(argv[3], "with") == 0);
+      destroy_bitmap(game.buffer);
+      return 0;
+   }
    if (hour) {
       std::string b = write_session(argv[2], 2026, an_hour());
       /* The end block's totals: turns, then ticks. */

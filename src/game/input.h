@@ -1,7 +1,11 @@
 /* The one place the ticks and the frames read the keyboard from.  In play
  * it is the library's key[] and key_shifts, read at the moment of each
- * call, exactly as a direct read would; a recorded session can stand in
- * for it without the flight, steering or frame code knowing. */
+ * call, with one addition: a press of a key the game acts on by the press
+ * (ESC, ENTER, F, W, P, Pause) that began and ended since the previous
+ * tick reads as down through the next tick, as if held through it, so no
+ * short tap is lost between two reads.  What the gamepad holds is folded
+ * in (platform/gamepad.h).  A recorded session can stand in for it
+ * without the flight, steering or frame code knowing. */
 #ifndef VORAGO_INPUT_H
 #define VORAGO_INPUT_H
 
@@ -10,5 +14,27 @@ bool input_key(int k);
 
 /* Whether either SHIFT key is down now. */
 bool input_shift(void);
+
+/* Has the library report every key event here, on its input thread. */
+void input_catch_taps(void);
+
+/* One key event as the library reports it: the scancode, with bit 7 set
+ * for a release.  Presses of the tapped keys are kept for the next tick. */
+void input_key_event(int scancode);
+
+/* A tick begins: the presses kept since the previous one count as down
+ * through this one, and those of the tick before are let go. */
+void input_tick_begins(void);
+
+/* ESC down now, or pressed since the last tick began, whatever a session
+ * answers: a live ESC ends a replay. */
+bool input_live_esc(void);
+
+/* Whether M was pressed since the last call: the mute, read once a turn
+ * and never recorded, takes its taps here. */
+bool input_mute_pressed(void);
+
+/* Forgets every kept press (a fresh start, in tests). */
+void input_drop_taps(void);
 
 #endif

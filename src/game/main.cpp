@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include "game/startup.h"
+#include "platform/kept_scores.h"
 #include "platform/options.h"
 
 int main(int argc, char **argv)
@@ -10,6 +11,9 @@ int main(int argc, char **argv)
    int status = options_parse(argc, argv);
    if (status >= 0)
       return status;
+   /* The kept scores are printed without a display. */
+   if (options.scores)
+      return kept_scores_print();
    return game_main();
 }
 END_OF_MAIN()

@@ -5,8 +5,10 @@
 #include "game/game.h"
 #include "game/input.h"
 #include "game/main_loop.h"
+#include "game/mute.h"
 #include "game/pause.h"
 #include "game/session.h"
+#include "platform/gamepad.h"
 #include "platform/requests.h"
 #include "platform/tick_clock.h"
 #include "platform/tick_trace.h"
@@ -126,6 +128,9 @@ static bool take_requests(void)
 
 bool loop_turn(void)
 {
+   /* The pad's state for this turn's key reads; M at any moment. */
+   gamepad_poll();
+   mute_key_turn();
    session_turn_begins();
    if (take_requests())
       return true;

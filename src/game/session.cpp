@@ -12,12 +12,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include <unistd.h>
 
 #include "game/game.h"
+#include "game/input.h"
 #include "game/session.h"
 #include "platform/file_kind.h"
+#include "platform/kept_scores.h"
 #include "platform/options.h"
 #include "platform/recording.h"
 #include "platform/requests.h"
@@ -61,9 +64,24 @@ int descent;                       /* 0: the title screen */
 int best;
 std::string report;
 
+/* The memory sink: the session's recording kept whole in memory from its
+ * start, in play as with --record, so that a descent worth keeping is kept
+ * with the recording that proves it.  The writer writes here; with
+ * --record each block is then copied to the file as it is flushed. */
+FILE *memory;
+char *memory_bytes;
+size_t memory_size;        /* what the writer has flushed to it */
+size_t copied;             /* --record: the bytes already in the file */
+bool keeping;              /* ended descents are offered to the kept table */
+
 bool reading(void)
 {
    return session_mode == SESSION_REPLAY || session_mode == SESSION_VERIFY;
+}
+
+bool writing(void)
+{
+   return memory && (session_mode == SESSION_RECORD || session_mode == SESSION_PLAY);
 }
 
 /* A replay that cannot go on stops where it is: no tick is pending, every
@@ -85,6 +103,67 @@ void stop_recording(void)
    session_mode = SESSION_PLAY;
 }
 
+void memory_release(void)
+{
+   if (memory)
+      fclose(memory);
+   free(memory_bytes);
+   memory = NULL;
+   memory_bytes = NULL;
+   memory_size = copied = 0;
+}
+
+/* The writer failed (out of memory, or a turn longer than a recording
+ * holds): the recording, in memory and in any file, ends there. */
+void memory_failed(void)
+{
+   if (session_mode == SESSION_RECORD)
+      stop_recording();
+   else if (keeping)
+      fprintf(stderr, "vorago: the session's recording stopped (%s); its descents are no longer kept\n",
+              strerror(errno));
+   memory_release();
+}
+
+/* --record: what the writer flushed since the last copy goes to the file. */
+void to_file(void)
+{
+   if (session_mode != SESSION_RECORD)
+      return;
+   size_t n = memory_size - copied;
+   if (fwrite(memory_bytes + copied, 1, n, file) != n || fflush(file) != 0) {
+      stop_recording();
+      return;
+   }
+   copied = memory_size;
+}
+
+/* The recording as it would be had the session ended here: the blocks
+ * flushed so far, then the turns since, this open one included, in a block
+ * of their own, then the end block.  The writer goes on untouched. */
+bool cut_here(std::vector<unsigned char> *out)
+{
+   static REC_WRITER cut;
+   char *bytes = NULL;
+   size_t size = 0;
+   FILE *f = open_memstream(&bytes, &size);
+   if (!f)
+      return false;
+   bool ok = fwrite(memory_bytes, 1, memory_size, f) == memory_size;
+   rec_copy_writer(&cut, &writer, f);
+   if (turn_open)
+      rec_put_turn(&cut, turn_given, turn_requests);
+   if (block_turns || turn_open)
+      rec_write_block(&cut);
+   ok = rec_write_end(&cut, turns_total + (turn_open ? 1 : 0),
+                      ticks_total + (turn_open ? turn_given : 0)) && ok;
+   ok = fclose(f) == 0 && ok;
+   if (ok)
+      out->assign(bytes, bytes + size);
+   free(bytes);
+   return ok;
+}
+
 void close_turn(void)
 {
    rec_put_turn(&writer, turn_given, turn_requests);
@@ -95,9 +174,10 @@ void close_turn(void)
    if (block_turns >= REC_BLOCK_TURNS || block_ticks >= REC_BLOCK_TICKS || !rec_has_room(&writer)) {
       rec_write_block(&writer);
       block_turns = block_ticks = 0;
+      to_file();
    }
    if (!writer.ok)
-      stop_recording();
+      memory_failed();
 }
 
 /* Makes a recorded turn ready to take, reading the next block when this
@@ -133,9 +213,10 @@ bool turn_ready(void)
    return true;
 }
 
+/* Held, or tapped since the last tick. */
 bool escape_down(void)
 {
-   return key[KEY_ESC] != 0;
+   return input_live_esc();
 }
 
 /* ESC on the keyboard ends a replay; no other key reaches it.  A paced
@@ -262,18 +343,28 @@ bool session_start(SESSION_MODE mode, FILE *f, const char *name, bool pace, unsi
    descent = 0;
    best = 0;
    report.clear();
+   memory_release();
+   keeping = false;
 
-   if (mode == SESSION_RECORD) {
+   if (mode == SESSION_RECORD || mode == SESSION_PLAY) {
       seed = record_seed;
-      if (rec_write_header(&writer, f, VORAGO_VERSION, seed))
-         return true;
-      fprintf(stderr, "vorago: %s: cannot write the recording: %s\n", name, strerror(errno));
+      memory = open_memstream(&memory_bytes, &memory_size);
+      if (memory && rec_write_header(&writer, memory, VORAGO_VERSION, seed)) {
+         to_file();
+         if (session_mode == mode)
+            return true;
+      }
+      else if (mode == SESSION_PLAY) {
+         memory_release();
+         return true;      /* plays on, nothing kept */
+      }
+      if (!failed)
+         fprintf(stderr, "vorago: %s: cannot write the recording: %s\n", name, strerror(errno));
+      memory_release();
       session_mode = SESSION_PLAY;
       file = NULL;
       return false;
    }
-   if (mode == SESSION_PLAY)
-      return true;
    if (rec_read_header(&reader, f)) {
       seed = reader.seed;
       return true;
@@ -284,19 +375,42 @@ bool session_start(SESSION_MODE mode, FILE *f, const char *name, bool pace, unsi
    return false;
 }
 
+static bool replay_best(void);
+
 bool session_open(void)
 {
    test_log_start(getenv("VORAGO_TEST_LOG"));
    const char *name = options.record ? options.record : options.replay ? options.replay
                                                        : options.verify;
-   if (!name)
-      return session_start(SESSION_PLAY, NULL, "", false, 0);
+   if (options.replay_best)
+      return replay_best();
+   if (!name) {
+      bool ok = session_start(SESSION_PLAY, NULL, "", false, (unsigned)time(NULL));
+      keeping = memory != NULL;
+      return ok;
+   }
    FILE *f = open_recording(name, options.record != NULL);
    if (!f)
       return false;
    SESSION_MODE mode = options.record ? SESSION_RECORD
                        : options.replay ? SESSION_REPLAY : SESSION_VERIFY;
-   if (session_start(mode, f, name, mode == SESSION_REPLAY, (unsigned)time(NULL)))
+   if (session_start(mode, f, name, mode == SESSION_REPLAY, (unsigned)time(NULL))) {
+      keeping = mode == SESSION_RECORD;
+      return true;
+   }
+   fclose(f);
+   return false;
+}
+
+/* --replay-best N: the kept recording, checked and read into memory, is
+ * replayed as --replay replays a file. */
+static bool replay_best(void)
+{
+   static std::string name;
+   FILE *f = kept_recording_open(options.replay_best, &name);
+   if (!f)
+      return false;
+   if (session_start(SESSION_REPLAY, f, name.c_str(), true, 0))
       return true;
    fclose(f);
    return false;
@@ -323,7 +437,9 @@ bool session_close(void)
             rec_write_block(&writer);
          rec_write_end(&writer, turns_total, ticks_total);
          if (!writer.ok)
-            stop_recording();
+            memory_failed();
+         else
+            to_file();
       }
       ok = !failed;
    }
@@ -343,33 +459,35 @@ bool session_close(void)
    if (file && fclose(file) != 0 && session_mode == SESSION_RECORD)
       ok = false;
    file = NULL;
+   memory_release();
+   keeping = false;
    session_mode = SESSION_PLAY;
    return ok;
 }
 
 unsigned game_seed(void)
 {
-   return session_mode == SESSION_PLAY ? (unsigned)time(NULL) : seed;
+   return session_mode == SESSION_PLAY && !memory ? (unsigned)time(NULL) : seed;
 }
 
 void session_turn_begins(void)
 {
-   if (session_mode == SESSION_PLAY)
-      turn_given = 0;
-   else if (session_mode == SESSION_RECORD) {
+   if (writing()) {
       if (turn_open)
          close_turn();
       turn_open = true;
       turn_given = 0;
       turn_requests = 0;
    }
+   else if (session_mode == SESSION_PLAY)
+      turn_given = 0;      /* play without its memory sink */
    else
       take_turn();
 }
 
 /* A turn runs at most REC_TURN_TICKS_MAX ticks, in play as in a
  * recording; a longer backlog goes on in the next turn, after a frame. */
-bool tick_pending(void)
+static bool tick_answer(void)
 {
    switch (session_mode) {
    case SESSION_PLAY:
@@ -385,6 +503,16 @@ bool tick_pending(void)
       turn_given++;
       return true;
    }
+}
+
+/* Each yes begins a tick: the key presses kept since the last one are
+ * taken for it (input.cpp), so they are read, and recorded, in that tick. */
+bool tick_pending(void)
+{
+   if (!tick_answer())
+      return false;
+   input_tick_begins();
+   return true;
 }
 
 /* --verify composes the frame, reading the keys a replay's frame reads,
@@ -425,14 +553,18 @@ void session_descent_ends(void)
    if (session_mode == SESSION_VERIFY)
       report += std::string(line) + "\n";
    test_log_line(line);
+   /* A descent ended from outside is not one the player finished. */
+   if (keeping && writing() && !unfinished)
+      kept_scores_offer(game.score, (int64_t)time(NULL), cut_here);
 }
 
 /* A descent that a quit signal or the close button ended, live or in the
  * recording, is unfinished. */
 unsigned session_requests(unsigned live)
 {
-   if (session_mode == SESSION_RECORD)
+   if (writing()) {
       turn_requests = live;
+   }
    unsigned r = live;
    if (reading()) {
       /* A signal or the close button ends a replay where it is, as ESC does. */
@@ -449,7 +581,7 @@ unsigned session_requests(unsigned live)
 bool session_key(int code, bool live)
 {
    int kind = in_frame ? FRAMES : TICKS;
-   if (session_mode == SESSION_RECORD) {
+   if (writing()) {
       written_key(kind, code, live);
       return live;
    }

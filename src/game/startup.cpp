@@ -8,8 +8,10 @@
 #include <ctime>
 
 #include "platform/display.h"
+#include "platform/gamepad.h"
 #include "game/counters.h"
 #include "game/game.h"
+#include "game/input.h"
 #include "game/main_loop.h"
 #include "game/session.h"
 #include "platform/requests.h"
@@ -89,12 +91,16 @@ static bool start_library(void)
       fprintf(stderr, "vorago: cannot read the keyboard: %s\n", allegro_error);
       return false;
    }
+   /* Every press of the keys the game acts on by the press reaches a
+    * tick, however short (input.cpp). */
+   input_catch_taps();
    if (install_timer() != 0) {
       fprintf(stderr, "vorago: cannot start the library's timer: %s\n", allegro_error);
       return false;
    }
    /* With no sound device the library falls back to silence by itself;
     * a failure here means even that did not start. */
+   sound_choose_buffer();
    if (install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL) != 0)
       fprintf(stderr, "vorago: cannot start the sound: %s; playing in silence\n",
               allegro_error);
@@ -138,6 +144,10 @@ int game_main(void)
    }
    clear_to_color(game.buffer, game.col_black);
    game_reset();
+   /* The pad comes last, after every call a game without one makes, so
+    * that game's calls stay as they were; a pad that is absent or fails
+    * says nothing. */
+   gamepad_start();
 
    main_loop();
    trace_report();

@@ -1,5 +1,6 @@
 /* Parsing the command line: GNU-style long options, each value either the
  * next argument or after '='. */
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,11 +24,16 @@ static const char usage_text[] =
    "  --record FILE    write the session to FILE while playing\n"
    "  --replay FILE    show a recorded session again\n"
    "  --verify FILE    replay a recording without display or sound, print its scores\n"
+   "  --scores         print the ten best descents kept, and exit\n"
+   "  --replay-best N  show the N-th best kept descent again (N from 1 to 10)\n"
    "  -h, --help       show this help and exit\n"
    "  --version        show the version and exit\n"
    "\n"
    "Keys: arrows thrust (SHIFT for micro thrust), ENTER plays, F full screen,\n"
-   "W window, P pauses, ESC quits.\n";
+   "W window, P pauses, ESC quits.\n"
+   "\n"
+   "The ten best descents are kept, each with its recording, in\n"
+   "$XDG_STATE_HOME/vorago (~/.local/state/vorago when XDG_STATE_HOME is unset).\n";
 
 static int bad_argument(const char *what, const char *arg)
 {
@@ -60,8 +66,9 @@ static bool parse_scale(const char *text, int *scale)
 
 int options_parse(int argc, char **argv)
 {
-   static const char *const with_value[] = { "--scale", "--record", "--replay", "--verify" };
-   options = OPTIONS{false, 0, NULL, NULL, NULL};
+   static const char *const with_value[] = { "--scale", "--record", "--replay", "--verify",
+                                             "--replay-best" };
+   options = OPTIONS{false, 0, NULL, NULL, NULL, 0, false};
 
    for (int i = 1; i < argc; i++) {
       const char *arg = argv[i];
@@ -75,6 +82,10 @@ int options_parse(int argc, char **argv)
       }
       if (strcmp(arg, "--fullscreen") == 0 || strcmp(arg, "--windowed") == 0) {
          options.fullscreen = arg[2] == 'f';
+         continue;
+      }
+      if (strcmp(arg, "--scores") == 0) {
+         options.scores = true;
          continue;
       }
 
@@ -99,6 +110,14 @@ int options_parse(int argc, char **argv)
             return bad_argument("--scale takes 1 to 6, auto or fit, not", value);
          continue;
       }
+      if (strcmp(name, "--replay-best") == 0) {
+         char *end;
+         long n = strtol(value, &end, 10);
+         if (*end != '\0' || n < 1 || n > 10 || !isdigit((unsigned char)value[0]))
+            return bad_argument("--replay-best takes 1 to 10, not", value);
+         options.replay_best = (int)n;
+         continue;
+      }
       if (strcmp(name, "--record") == 0)
          options.record = value;
       else if (strcmp(name, "--replay") == 0)
@@ -106,8 +125,10 @@ int options_parse(int argc, char **argv)
       else
          options.verify = value;
    }
-   if ((options.record != NULL) + (options.replay != NULL) + (options.verify != NULL) > 1) {
-      fprintf(stderr, "vorago: --record, --replay and --verify cannot be combined\n%s", usage_text);
+   if ((options.record != NULL) + (options.replay != NULL) + (options.verify != NULL) +
+       (options.replay_best != 0) + options.scores > 1) {
+      fprintf(stderr, "vorago: --record, --replay, --verify, --replay-best and --scores "
+                      "cannot be combined\n%s", usage_text);
       return 2;
    }
    return -1;

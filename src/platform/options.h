@@ -15,6 +15,8 @@ typedef struct OPTIONS {
    const char *record;        /* file to write the session to, or NULL */
    const char *replay;        /* recording to show again, or NULL */
    const char *verify;        /* recording to check without a display, or NULL */
+   int replay_best;           /* kept descent to show again, from 1; 0 when not given */
+   bool scores;               /* print the kept scores and exit */
 } OPTIONS;
 
 extern OPTIONS options;

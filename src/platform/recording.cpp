@@ -142,6 +142,20 @@ bool rec_has_room(const REC_WRITER *w)
    return w->ok;
 }
 
+void rec_copy_writer(REC_WRITER *to, const REC_WRITER *from, FILE *f)
+{
+   to->f = f;
+   to->seq = from->seq;
+   for (int s = 0; s < REC_SECTIONS; s++) {
+      to->len[s] = from->len[s];
+      memcpy(to->sec[s], from->sec[s], from->len[s]);
+   }
+   to->run_count = from->run_count;
+   to->run_ticks = from->run_ticks;
+   to->run_requests = from->run_requests;
+   to->ok = from->ok;
+}
+
 bool rec_write_block(REC_WRITER *w)
 {
    if (!put_run(w))

@@ -49,6 +49,9 @@ bool rec_put_turn(REC_WRITER *w, uint32_t ticks, uint32_t requests);
 bool rec_put_key(REC_WRITER *w, int section, uint64_t skip, int code, bool down);
 /* Room for another turn's worth of key changes in every section. */
 bool rec_has_room(const REC_WRITER *w);
+/* A writer that goes on from where `from` is, writing to `f`: what it
+ * writes next is what `from` would, and `from` is left as it was. */
+void rec_copy_writer(REC_WRITER *to, const REC_WRITER *from, FILE *f);
 /* Writes the block of the turns put so far and flushes it to the file. */
 bool rec_write_block(REC_WRITER *w);
 /* The end block, with the session's totals; then the file is flushed. */

@@ -49,27 +49,80 @@ SAMPLE *sound_load(const char *name)
    return s;
 }
 
-/* The level each loop was last set to, so that a pause can silence the
- * loops and put them back as they were. */
+/* The level each cue was last set to, so that a pause can silence the
+ * loops, and the mute every voice, and put them back as they were. */
 typedef struct LOOP_LEVEL {
    int vol, pan, freq;
 } LOOP_LEVEL;
 
-static LOOP_LEVEL hum_level, jet_level;
+static LOOP_LEVEL hum_level, jet_level, explode_level;
+static bool loops_held, muted;
+
+static LOOP_LEVEL *level_of(SAMPLE *s)
+{
+   return s == game.snd_hum ? &hum_level : s == game.snd_jet ? &jet_level
+          : s == game.snd_explode ? &explode_level : nullptr;
+}
 
 static void remember_level(SAMPLE *s, int vol, int pan, int freq)
 {
-   LOOP_LEVEL *l = s == game.snd_hum ? &hum_level : s == game.snd_jet ? &jet_level : nullptr;
+   LOOP_LEVEL *l = level_of(s);
    if (l)
       *l = LOOP_LEVEL{vol, pan, freq};
 }
 
+/* The volume the library gets for a cue the game plays or adjusts. */
+static int heard(int vol)
+{
+   return muted ? 0 : vol;
+}
+
+/* The voice keeps playing at its place in the sample; only its level
+ * changes, so nothing restarts and nothing is cut. */
+static void set_heard_level(SAMPLE *s, int loop, bool held)
+{
+   const LOOP_LEVEL *l = level_of(s);
+   if (s && l)
+      adjust_sample(s, held || muted ? 0 : l->vol, l->pan, l->freq, loop);
+}
+
 void sound_hold_loops(bool hold)
 {
-   if (game.snd_hum)
-      adjust_sample(game.snd_hum, hold ? 0 : hum_level.vol, hum_level.pan, hum_level.freq, 1);
-   if (game.snd_jet)
-      adjust_sample(game.snd_jet, hold ? 0 : jet_level.vol, jet_level.pan, jet_level.freq, 1);
+   loops_held = hold;
+   set_heard_level(game.snd_hum, 1, hold);
+   set_heard_level(game.snd_jet, 1, hold);
+}
+
+void sound_mute(bool mute)
+{
+   if (mute == muted)
+      return;
+   muted = mute;
+   set_heard_level(game.snd_hum, 1, loops_held);
+   set_heard_level(game.snd_jet, 1, loops_held);
+   /* A sample that is not playing has no voice: the library skips it. */
+   set_heard_level(game.snd_explode, 0, false);
+}
+
+bool sound_muted(void)
+{
+   return muted;
+}
+
+/* The library's ALSA buffer is alsa_fragsize x alsa_numfrags frames; its
+ * default, 5 x 1024, is heard as a lag of about 90 ms through PulseAudio.
+ * 3 x 640 frames holds 44 ms at 44.1 kHz, kept about 25 ms full
+ * (bench/sound_latency.sh measures it).  The
+ * settings go in as override data, which the library never writes back
+ * to a file; one the player set in allegro.cfg is left to win. */
+void sound_choose_buffer(void)
+{
+   std::string text = "[sound]\n";
+   if (!get_config_string("sound", "alsa_fragsize", nullptr))
+      text += "alsa_fragsize = " + std::to_string(SOUND_FRAGMENT_FRAMES) + "\n";
+   if (!get_config_string("sound", "alsa_numfrags", nullptr))
+      text += "alsa_numfrags = " + std::to_string(SOUND_FRAGMENTS) + "\n";
+   override_config_data(text.c_str(), (int)text.size());
 }
 
 /* The sounds lie in VORAGO_SOUND_DIR, which the installed launcher sets,
@@ -109,7 +162,7 @@ void sound_play(SAMPLE *s, int vol, int pan, int freq, int loop)
 {
    test_log_sound("play", s, vol, pan, freq, loop);
    if (s) {
-      play_sample(s, vol, pan, freq, loop);
+      play_sample(s, heard(vol), pan, freq, loop);
       remember_level(s, vol, pan, freq);
    }
 }
@@ -118,7 +171,7 @@ void sound_adjust(SAMPLE *s, int vol, int pan, int freq, int loop)
 {
    test_log_sound("adjust", s, vol, pan, freq, loop);
    if (s) {
-      adjust_sample(s, vol, pan, freq, loop);
+      adjust_sample(s, heard(vol), pan, freq, loop);
       remember_level(s, vol, pan, freq);
    }
 }

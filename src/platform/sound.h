@@ -6,6 +6,18 @@
 
 #include <allegro.h>
 
+/* The ALSA buffer asked for: fragments of this many frames, this many.
+ * The library's ALSA driver writes at most one fragment each time its
+ * background thread runs, once per 10 ms, so a fragment must hold more
+ * than 10 ms (441 frames at 44.1 kHz) or the sound runs dry; 640 leaves
+ * room for late runs.  PulseAudio's ALSA plugin takes no fewer than 3. */
+#define SOUND_FRAGMENT_FRAMES 640
+#define SOUND_FRAGMENTS       3
+
+/* Before install_sound: asks the library's ALSA driver for the short
+ * buffer above, unless the player's allegro.cfg names its own. */
+void sound_choose_buffer(void);
+
 /* Loads hum.wav, jet.wav and explode.wav from the working directory and
  * starts the hum and jet loops at volume 0. */
 void start_sounds(void);
@@ -21,5 +33,11 @@ void sound_adjust(SAMPLE *s, int vol, int pan, int freq, int loop);
 /* Silences the hum and jet loops, or puts them back at the level, pan and
  * pitch they were last given. */
 void sound_hold_loops(bool hold);
+
+/* Silences every voice, and every cue played or adjusted from now on, or
+ * puts them back at the levels last given (a loop still held by the pause
+ * stays silent).  The test log keeps the levels the game asked for. */
+void sound_mute(bool mute);
+bool sound_muted(void);
 
 #endif

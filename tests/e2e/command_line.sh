@@ -42,6 +42,13 @@ cases=$(cat <<EOT
 2 | err | vorago: --scale takes 1 to 6, auto or fit, not '2x' | --scale=2x
 2 | err | vorago: --scale takes 1 to 6, auto or fit, not 'Auto' | --scale Auto
 2 | err | vorago: unknown argument '--bogus' | --scale 3 --bogus
+2 | err | vorago: --replay-best takes 1 to 10, not '0' | --replay-best 0
+2 | err | vorago: --replay-best takes 1 to 10, not '11' | --replay-best=11
+2 | err | vorago: --replay-best takes 1 to 10, not '+1' | --replay-best +1
+2 | err | vorago: missing value after '--replay-best' | --replay-best
+2 | err | vorago: unknown argument '--scores=1' | --scores=1
+2 | err | vorago: --record, --replay, --verify, --replay-best and --scores cannot be combined | --scores --replay-best 1
+2 | err | vorago: --record, --replay, --verify, --replay-best and --scores cannot be combined | --replay-best 2 --verify f
 1 | err | vorago: * | --scale 1
 1 | err | vorago: * | --scale=6 --windowed
 1 | err | vorago: * | --scale auto --fullscreen

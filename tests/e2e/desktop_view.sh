@@ -19,27 +19,34 @@
 #   expose:   covered and uncovered, the picture comes back on the title,
 #             in flight and paused; with no window manager, a key typed
 #             with the pointer over the picture reaches the game.
+# ctest parts: 5
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
 . "$src/tests/e2e/lib/outside.bash"
 
+# part:screen size; each part runs this script again, on its own server
+# (the long build's ctest runs them side by side, one a test).
+parts=(wm:2048x1536 scale4:2560x1920 monitors:2560x1600 norender:2048x1536 expose:1920x1080)
 part=${3:-}
 if [ -z "$part" ]; then
-  for p in wm:2048x1536 scale4:2560x1920 monitors:2560x1600 norender:2048x1536 expose:1920x1080; do
-    extra=
-    [ "${p%%:*}" = norender ] && extra="-extension RENDER"
-    echo "== ${p%%:*}"
-    xvfb-run -a -s "-screen 0 ${p#*:}x24 -noreset $extra" bash "$0" "$1" "$2" "${p%%:*}" \
-      || fail "part ${p%%:*}"
+  for ((k = 0; k < ${#parts[@]}; k++)); do
+    in_part "$k" || continue
+    echo "== ${parts[k]%%:*}"
+    bash "$0" "$1" "$2" "${parts[k]}" || fail "part ${parts[k]%%:*}"
   done
   echo "PASS"
   exit 0
 fi
+size=${part#*:}; part=${part%%:*}
+extra=()
+[ "$part" = norender ] && extra=(-extension RENDER)
 
 work=$(mktemp -d)
 helpers=()
-trap 'kill -9 ${game_pid:-} ${helpers[*]:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+xvfb_pid=
+trap 'kill -9 ${game_pid:-} ${helpers[*]:-} ${wm_pid:-} $xvfb_pid 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+start_xvfb "${size}x24" "${extra[@]}"
 install_game
 render_titles
 
@@ -137,8 +144,7 @@ wm)
   shows full || fail "full screen: not the title at 3, centred"
   "$build/tests/grab_keyboard" >"$work/grab.out" &
   grabber=$!
-  for ((i = 0; i < 50; i++)); do grep -q grabbed "$work/grab.out" && break; sleep 0.1; done
-  grep -q grabbed "$work/grab.out" || fail "the keyboard stays grabbed in full screen"
+  wait_for "another client to grab the keyboard in full screen" grep -q grabbed "$work/grab.out"
   kill "$grabber"; wait "$grabber" 2>/dev/null || true
 
   echo "-- W: the window at its former size and place"
@@ -161,11 +167,8 @@ wm)
   typed Return
   sleep 0.3
   typed p
-  for ((i = 0; i < 30; i++)); do
-    [ -n "$(typed_caption)" ] && break
-    sleep 0.1
-  done
-  [ -n "$(typed_caption)" ] || fail "ENTER and P typed over the picture did not pause a flight"
+  typed_paused() { [ -n "$(typed_caption)" ]; }
+  wait_for "ENTER and P typed over the picture to pause a flight" typed_paused
   key_to_game p
 
   echo "-- maximized"
@@ -195,8 +198,7 @@ wm)
   sleep 0.3
   "$build/tests/window_manager" focus-away >"$work/focus.out" &
   helpers+=($!)
-  for ((i = 0; i < 100; i++)); do grep -q focused "$work/focus.out" && break; sleep 0.05; done
-  grep -q focused "$work/focus.out" || fail "could not move the focus"
+  wait_for "the focus moved to another window" grep -q focused "$work/focus.out"
   echo "-- Alt+Tab goes between the full-screen game and the other window"
   active() { xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //'; }
   until_active() {
@@ -214,11 +216,8 @@ wm)
   xdotool key --delay 100 alt+Tab
   until_active "$other" || fail "Alt+Tab did not leave the full-screen game: active $(active)"
   kill "${helpers[-1]}"; wait "${helpers[-1]}" 2>/dev/null || true
-  sleep 0.3
-  import -window root -crop 1920x1440+64+48 +repage "$work/paused-3.png"
-  convert "$work/paused-3.png" -sample 640x480 "$work/paused.png"
-  convert "$work/paused.png" -crop 200x8+220+28 +repage "$work/caption.png"
-  [ -n "$(colour_box "$work/caption.png" white)" ] || fail "the focus loss did not pause the flight"
+  picture_at=1920x1440+64+48
+  wait_for "the focus loss to pause the flight" caption_shown paused
   end_game
 
   echo "-- --scale fit: the largest 4:3 area of the work area less the frame"
@@ -281,9 +280,24 @@ expose)
   cover_and_back() {
     "$build/tests/window_manager" cover 100 100 1000 700 >"$work/cover.out" &
     local cover=$!
-    for ((i = 0; i < 100; i++)); do grep -q covering "$work/cover.out" && break; sleep 0.05; done
-    grep -q covering "$work/cover.out" || fail "$1: could not cover the window"
+    wait_for "$1: the window covered" grep -q covering "$work/cover.out"
     kill "$cover"; wait "$cover" 2>/dev/null || true
+  }
+  # ship_in NAME: the picture shows the ship; uncovered: none of the
+  # covering window's colour is left on it; paused_back: it is as before
+  # the cover.
+  ship_in() {
+    import -window root -crop 1280x960+0+0 +repage "$work/$1.png"
+    [ -n "$(colour_box "$work/$1.png" '#FF00FF')" ]
+  }
+  uncovered() {
+    import -window root -crop 1280x960+0+0 +repage "$work/flight.png"
+    convert "$work/flight.png" -crop 1000x700+100+100 +repage "$work/covered.png"
+    [ -z "$(colour_box "$work/covered.png" '#123456')" ]
+  }
+  paused_back() {
+    import -window root -crop 1280x960+0+0 +repage "$work/paused-after.png"
+    [ "$(diff_pixels "$work/paused-before.png" "$work/paused-after.png")" = 0 ]
   }
   launch
   expected x2 2 1280x960
@@ -293,32 +307,15 @@ expose)
   echo "-- flight, started by ENTER typed with the pointer over the picture (no window manager)"
   xdotool mousemove 1000 700
   xdotool key --delay 100 Return
-  for ((i = 0; i < 30; i++)); do
-    import -window root -crop 1280x960+0+0 +repage "$work/typed.png"
-    [ -n "$(colour_box "$work/typed.png" '#FF00FF')" ] && break
-    sleep 0.1
-  done
-  [ -n "$(colour_box "$work/typed.png" '#FF00FF')" ] || fail "ENTER typed over the picture started no flight"
+  wait_for "ENTER typed over the picture to start a flight" ship_in typed
   cover_and_back flight
-  for ((i = 0; i < 40; i++)); do
-    import -window root -crop 1280x960+0+0 +repage "$work/flight.png"
-    convert "$work/flight.png" -crop 1000x700+100+100 +repage "$work/covered.png"
-    [ -z "$(colour_box "$work/covered.png" '#123456')" ] && break
-    sleep 0.1
-  done
-  [ -z "$(colour_box "$work/covered.png" '#123456')" ] || fail "the flight did not come back"
+  wait_for "the flight to come back after covering" uncovered
   echo "-- paused"
   key_to_game p
-  sleep 0.3
+  wait_for "the paused caption" caption_shown paused
   import -window root -crop 1280x960+0+0 +repage "$work/paused-before.png"
   cover_and_back paused
-  for ((i = 0; i < 40; i++)); do
-    import -window root -crop 1280x960+0+0 +repage "$work/paused-after.png"
-    [ "$(diff_pixels "$work/paused-before.png" "$work/paused-after.png")" = 0 ] && break
-    sleep 0.1
-  done
-  [ "$(diff_pixels "$work/paused-before.png" "$work/paused-after.png")" = 0 ] \
-    || fail "the paused picture did not come back"
+  wait_for "the paused picture to come back after covering" paused_back
   end_game
   ;;
 esac

@@ -22,16 +22,13 @@ start_game "$work/game" ./vorago
 echo "== F while another client holds the keyboard"
 "$build/tests/grab_keyboard" >"$work/grab.out" &
 grabber=$!
-for _ in $(seq 50); do grep -q grabbed "$work/grab.out" && break; sleep 0.1; done
-grep -q grabbed "$work/grab.out" || fail "could not take the keyboard grab"
+wait_for "the keyboard grab of another client" grep -q grabbed "$work/grab.out"
 press f
-sleep 1
+wait_for "the line about the failed switch to full screen" \
+  grep -q '^vorago: cannot switch to full screen (.*); still in a window$' "$work/stderr"
 alive
-grep -q '^vorago: cannot switch to full screen (.*); still in a window$' "$work/stderr" \
-  || fail "no message about the failed switch: $(cat "$work/stderr")"
 [ "$(grep -c '^vorago:' "$work/stderr")" = 1 ] || fail "more than one line: $(cat "$work/stderr")"
-shot "$work/after-f.png"
-matches_title "$work/after-f.png" || fail "no title frame in the reopened window"
+wait_for "a title frame in the reopened window" shows_title
 kill "$grabber"; wait "$grabber" 2>/dev/null || true; grabber=
 
 echo "== F and W over and over for a second"
@@ -39,15 +36,12 @@ end=$((SECONDS + 1))
 while [ $SECONDS -lt $end ] || [ $SECONDS -eq $end ]; do
   press f w
 done
-sleep 1
 alive
-shot "$work/after-fw.png"
-matches_title "$work/after-fw.png" || fail "frames did not resume after F and W"
+wait_for "title frames again after F and W" shows_title
+alive
 
 press Return
-sleep 0.5
-shot "$work/flight.png"
-[ -n "$(colour_box "$work/flight.png" '#FF00FF')" ] || fail "no flight after the switches"
+wait_for "a flight after the switches" ship_shown
 press Escape
 wait_exit 10
 [ "$game_status" = 0 ] || fail "exit status $game_status"

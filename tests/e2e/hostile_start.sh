@@ -12,6 +12,10 @@ build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
 ensure_xvfb "$@"
 
+# The leak check at exit is made once, with the refused sound files.
+with_leak_check=$(leak_check)
+ASAN_OPTIONS=$(no_leak_check); export ASAN_OPTIONS
+
 work=$(mktemp -d)
 helpers=()
 trap '{ kill -9 ${game_pid:-} ${helpers[@]+"${helpers[@]}"}; wait; } 2>/dev/null; rm -rf "$work"' EXIT
@@ -32,8 +36,7 @@ game_dir() {
 # The sanitizer build's leak report at exit (ALSA's, through the unloaded
 # sound module) takes tens of seconds on a busy machine.
 reaches_title() {
-  shot "$work/shot.png"
-  matches_title "$work/shot.png" || fail "$1: no title screen"
+  wait_for "$1: the title screen" shows_title
   press Escape
   wait_exit 90
   [ "$game_status" = 0 ] || fail "$1: exit status $game_status"
@@ -50,7 +53,7 @@ mkfifo "$dir/hum.wav" "$dir/jet.wav"
 mkdir "$dir/explode.wav"
 cat "$src/data/jet.wav" >"$dir/jet.wav" 2>/dev/null &    # a writer, waiting for a reader
 helpers+=($!)
-start_game "$dir" ./vorago
+ASAN_OPTIONS=$with_leak_check start_game "$dir" ./vorago
 expect_line "hum.wav: not a regular file; that sound stays silent"
 expect_line "jet.wav: not a regular file; that sound stays silent"
 expect_line "explode.wav: is a directory; that sound stays silent"
@@ -65,8 +68,7 @@ sleep 600 >"$work/input" &                           # the writer keeps it open
 helpers+=($!)
 (cd "$dir" && exec ./vorago) <"$work/input" 2>"$work/stderr" &
 game_pid=$!
-timeout 20 xdotool search --sync --limit 1 --name '^vorago$' >/dev/null || fail "no game window appeared"
-sleep 0.5
+wait_window
 expect_line "hum.wav: not a regular file; that sound stays silent"
 reaches_title "stdin"
 
@@ -75,8 +77,7 @@ dir=$(game_dir closed)
 rm "$dir/hum.wav"
 (cd "$dir" && exec ./vorago) 2>&- &
 game_pid=$!
-timeout 20 xdotool search --sync --limit 1 --name '^vorago$' >/dev/null || fail "no game window appeared"
-sleep 0.5
+wait_window
 : >"$work/stderr"
 reaches_title "stderr closed"
 
@@ -85,8 +86,7 @@ dir=$(game_dir deadpipe)
 rm "$dir"/*.wav                                      # three lines to write
 (cd "$dir" && exec perl -e 'pipe(R, W); close R; open(STDERR, ">&W") or die; close W; exec @ARGV' ./vorago) &
 game_pid=$!
-timeout 20 xdotool search --sync --limit 1 --name '^vorago$' >/dev/null || fail "no game window appeared"
-sleep 0.5
+wait_window
 reaches_title "dead stderr pipe"
 
 echo "== F and W held for a second"
@@ -94,11 +94,13 @@ dir=$(game_dir hold)
 log=$work/modes.log
 (cd "$dir" && VORAGO_PROBE_LOG=$log LD_PRELOAD=$probe exec ./vorago) 2>"$work/stderr" &
 game_pid=$!
-timeout 20 xdotool search --sync --limit 1 --name '^vorago$' >/dev/null || fail "no game window appeared"
-sleep 0.5
+wait_window
 [ "$(wc -l <"$log")" = 1 ] || fail "the window opened $(wc -l <"$log") times"
-hold f; sleep 1; release f; sleep 0.5
-hold w; sleep 1; release w; sleep 0.5
+modes_at_least() { [ "$(wc -l <"$log")" -ge "$1" ]; }
+hold f; sleep 1; release f
+wait_for "the switch to full screen" modes_at_least 2
+hold w; sleep 1; release w
+wait_for "the switch back to the window" modes_at_least 3
 [ "$(wc -l <"$log")" = 3 ] || fail "$(($(wc -l <"$log") - 1)) mode changes for two held keys"
 reaches_title "F and W held"
 

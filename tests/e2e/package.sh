@@ -9,9 +9,8 @@
 # records a session, verifies and replays it under relative file names.
 # Usage: package.sh BUILD_FOLDER SOURCE_FOLDER
 set -euo pipefail
-if [ -z "${DISPLAY:-}" ]; then
-   exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
+. "$(dirname "$0")/lib/xvfb.bash"
+ensure_xvfb "$@"
 build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
 
 scratch=$(mktemp -d /tmp/vorago-package.XXXXXX)
@@ -57,24 +56,24 @@ play_title_and_quit() {
    shift 2
    (cd "$cwd" && exec "$@") >"$scratch/out" 2>"$scratch/err" &
    pid=$!
-   wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^vorago$' | head -n 1) || true
+   wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^vorago$' | head -n 1) || true
    if [ -n "$wid" ]; then
-      for _ in $(seq 20); do
+      for _ in $(seq 300); do
          if title_shown "$wid"; then shown=1; break; fi
          sleep 0.1
       done
    fi
-   [ "$shown" -eq 1 ] || fail "$label: no title screen"
+   [ "$shown" -eq 1 ] || fail "$label: no title screen within 30 s"
    if [ -n "$wid" ]; then
       xdotool mousemove --window "$wid" 320 240
-      xdotool key --delay 100 Escape
+      xdotool key Escape
    fi
-   for _ in $(seq 100); do
+   for _ in $(seq 600); do
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
    done
    if kill -0 "$pid" 2>/dev/null; then
-      fail "$label: still running 10 s after ESC"
+      fail "$label: still running 60 s after ESC"
       kill "$pid"
    fi
    wait "$pid" || status=$?
@@ -130,10 +129,9 @@ ends_cleanly() {
 
 as_user_in_folder --record mine.vrec 2>"$scratch/err" &
 pid=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^vorago$' | head -n 1) || true
-[ -n "$wid" ] || fail "--record mine.vrec: no window"
-sleep 1
-[ -n "$wid" ] && { xdotool key --window "$wid" --delay 100 Escape 2>/dev/null || true; }
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^vorago$' | head -n 1) || true
+[ -n "$wid" ] || fail "--record mine.vrec: no window within 30 s"
+[ -n "$wid" ] && { xdotool key --window "$wid" Escape 2>/dev/null || true; }
 ends_cleanly "--record mine.vrec" "$pid"
 [ -s "$user_dir/mine.vrec" ] || fail "--record mine.vrec wrote nothing in the user's folder"
 [ "$(stat -c %U "$user_dir/mine.vrec")" = "$(cd "$user_dir" && "${as_user[@]}" id -un)" ] \

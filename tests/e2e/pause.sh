@@ -15,12 +15,11 @@ ensure_xvfb "$@"
 
 work=$(mktemp -d)
 focus=
-trap 'kill -9 ${game_pid:-} $focus 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill -9 ${game_pid:-} $focus ${wm_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 install_game
 
 expect_paused() {
-  snap "$1"
-  [ -n "$caption" ] || fail "$1: no paused caption"
+  wait_for "$1: the paused caption" caption_shown "$1"
   local frozen=$score
   sleep 1
   snap "$1-later"
@@ -30,9 +29,7 @@ expect_paused() {
 # expect_going_on FROM: the game runs again, the score grown from FROM by
 # less than the 3 s spent paused would have added.
 expect_going_on() {
-  sleep 0.5
-  snap "$2"
-  [ -z "$caption" ] || fail "$2: the paused caption is still shown"
+  wait_for "$2: the paused caption to go" caption_gone "$2"
   [ "$score" -gt "$1" ] && [ "$score" -lt $(($1 + 300)) ] \
     || fail "$2: the score went from $1 to $score"
   [ -n "$(colour_box "$work/$2.png" '#FF00FF')" ] || fail "$2: no ship"
@@ -56,14 +53,20 @@ for mode in "${DISPLAY_MODES[@]}"; do
   done
 
   echo "== the focus moving away pauses"
+  # A fresh flight: an unsteered one that went on long enough (a loaded
+  # machine makes every screenshot slow) would end on a wall first.
+  key_to_game Escape
+  wait_exit 10
+  [ "$game_status" = 0 ] || fail "exit status $game_status after ESC in flight"
+  launch
+  reach flight
+  sleep 0.3
   # The game has the focus first: with no window manager, the pointer
   # decides, and it need not be over the window.
   xdotool windowfocus --sync "$game_window" 2>/dev/null || true
   "$build/tests/window_manager" focus-away >"$work/focus.out" &
   focus=$!
-  for _ in $(seq 100); do grep -q focused "$work/focus.out" && break; sleep 0.05; done
-  grep -q focused "$work/focus.out" || fail "could not move the focus"
-  sleep 0.3
+  wait_for "the focus moved to another window" grep -q focused "$work/focus.out"
   expect_paused focus-lost
   before=$score
   xdotool windowfocus --sync "$game_window" 2>/dev/null || true
@@ -76,7 +79,7 @@ for mode in "${DISPLAY_MODES[@]}"; do
 
   echo "== ESC from a pause"
   key_to_game p
-  sleep 0.3
+  wait_for "the paused caption before ESC" caption_shown before-esc
   key_to_game Escape
   wait_exit 10
   [ "$game_status" = 0 ] || fail "exit status $game_status after ESC in a pause"

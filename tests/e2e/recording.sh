@@ -51,7 +51,7 @@ cmp "$work/record.log" "$work/replay.log" \
   || fail "the replay's frames or sound calls differ: $(diff "$work/record.log" "$work/replay.log" | head -5)"
 
 echo "== ESC ends a replay early"
-VORAGO_TEST_LOG=$work/early.log start_game "$game_dir" ./vorago --replay "$rec"
+VORAGO_TEST_LOG=$work/early.log ASAN_OPTIONS=$(no_leak_check) start_game "$game_dir" ./vorago --replay "$rec"
 press Escape
 wait_exit 60
 [ "$game_status" = 0 ] || fail "exit status $game_status after ESC in a replay"

@@ -14,9 +14,13 @@
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
-if [ -z "${VORAGO_E2E_X:-}" ]; then
-  VORAGO_E2E_X=1 exec xvfb-run -a -s "-screen 0 2048x1536x24" bash "$0" "$@"
-fi
+xvfb_screen=2048x1536x24
+ensure_xvfb "$@"
+
+# The leak check at exit is made once, in the run that goes through the
+# scaled window and full screen both.
+with_leak_check=$(leak_check)
+ASAN_OPTIONS=$(no_leak_check); export ASAN_OPTIONS
 
 work=$(mktemp -d)
 grabber=
@@ -32,6 +36,7 @@ quit() {
   [ "$game_status" = 0 ] || fail "exit status $game_status: $(cat "$work/stderr")"
 }
 geometry() { xwininfo -id "$(current_window)" | sed -n 's/^ *-geometry //p'; }
+is_geometry() { [ "$(geometry)" = "$1" ]; }
 # grab WxH+X+Y FILE: that part of the screen.
 grab() { import -window root -crop "$1" +repage "$2"; }
 
@@ -90,16 +95,22 @@ matches() {
   return 1
 }
 # shows GEOMETRY SUFFIX: the screen's part GEOMETRY comes to show one
-# title frame of that form within a few seconds (a display just opened
-# shows its first frame after a tick or so).
+# title frame of that form within 30 s (a display just opened shows its
+# first frame after a tick or so; a loaded machine takes longer).
 shows() {
   local i
-  for ((i = 0; i < 20; i++)); do
+  for ((i = 0; i < 120; i++)); do
     grab "$1" "$work/shot.png"
     matches "$work/shot.png" "$2" && return 0
     sleep 0.25
   done
   return 1
+}
+# flying_in GEOMETRY: that part of the screen shows the ship in flight.
+flying_in() {
+  grab "$1" "$work/flight.png"
+  convert "$work/flight.png" -sample 50% "$work/flight-1.png"
+  [ -n "$(colour_box "$work/flight-1.png" '#FF00FF')" ]
 }
 in_full_screen() {
   local n=$1 w=$2 h=$3 t
@@ -122,7 +133,7 @@ wid=$(current_window)
 grep -qx 'StartupWMClass=Vorago' "$src/packaging/vorago.desktop.in" \
   || fail "the desktop entry does not name the window's class"
 [ "$(geometry)" = "640x480+0+0" ] || fail "the default window is $(geometry)"
-shows 640x480+0+0 "" || fail "the default picture is not the title frame"
+shows 640x480+0+0 "" || fail "the default picture is not the title frame within 30 s"
 quit
 
 echo "== --scale 1, 2, 3"
@@ -131,23 +142,22 @@ for n in 1 2 3; do
   play --scale "$n"
   size=$((640 * n))x$((480 * n))
   [ "$(geometry)" = "$size+0+0" ] || fail "--scale $n opened $(geometry)"
-    shows "$size+0+0" "-x$n" || fail "--scale $n is not the title frame enlarged $n times"
+    shows "$size+0+0" "-x$n" || fail "--scale $n is not the title frame enlarged $n times within 30 s"
   quit
 done
 
 echo "== --scale 2: F shows the picture at 3 in a 2048x1536 full screen, W the window again"
 in_full_screen 3 2048 1536
-play --scale 2
-press f; sleep 1
-shows 2048x1536+0+0 -full3 || fail "F did not show the picture at 3, centred on black"
-press w; sleep 1
-[ "$(geometry)" = "1280x960+0+0" ] || fail "W opened $(geometry)"
-shows 1280x960+0+0 -x2 || fail "W did not show the picture at 2"
+ASAN_OPTIONS=$with_leak_check play --scale 2
+press f
+shows 2048x1536+0+0 -full3 || fail "F did not show the picture at 3, centred on black, within 30 s"
+press w
+wait_for "the 1280x960 window after W" is_geometry 1280x960+0+0
+shows 1280x960+0+0 -x2 || fail "W did not show the picture at 2 within 30 s"
 
 echo "== --scale 2: flight plays as at 640x480, in 2x2 blocks"
-press Return; sleep 0.5
-grab 1280x960+0+0 "$work/flight.png"
-convert "$work/flight.png" -sample 50% "$work/flight-1.png"
+press Return
+wait_for "the ship in flight after ENTER" flying_in 1280x960+0+0
 convert "$work/flight-1.png" -sample 200% "$work/flight-2.png"
 [ "$(diff_pixels "$work/flight.png" "$work/flight-2.png")" = 0 ] \
   || fail "the flight is not drawn in 2x2 blocks"
@@ -161,36 +171,35 @@ quit
 echo "== --fullscreen"
 play --fullscreen
 in_full_screen 1 2048 1536
-shows 2048x1536+0+0 -full1 || fail "--fullscreen does not show the 640x480 picture centred"
+shows 2048x1536+0+0 -full1 || fail "--fullscreen does not show the 640x480 picture centred within 30 s"
 ! grep -q '^vorago:' "$work/stderr" || fail "unexpected messages: $(cat "$work/stderr")"
-press w; sleep 1
-[ "$(geometry)" = "640x480+0+0" ] || fail "W opened $(geometry)"
+press w
+wait_for "the 640x480 window after W" is_geometry 640x480+0+0
 quit
 play --fullscreen --scale 2
-shows 2048x1536+0+0 -full3 || fail "--fullscreen --scale 2 does not show the picture at 3"
-press w; sleep 1
-[ "$(geometry)" = "1280x960+0+0" ] || fail "W opened $(geometry)"
+shows 2048x1536+0+0 -full3 || fail "--fullscreen --scale 2 does not show the picture at 3 within 30 s"
+press w
+wait_for "the 1280x960 window after W" is_geometry 1280x960+0+0
 quit
 
 echo "== --fullscreen while another client holds the keyboard: the window"
 "$build/tests/grab_keyboard" >"$work/grab.out" &
 grabber=$!
-for _ in $(seq 50); do grep -q grabbed "$work/grab.out" && break; sleep 0.1; done
-grep -q grabbed "$work/grab.out" || fail "could not take the keyboard grab"
+wait_for "the keyboard grab of another client" grep -q grabbed "$work/grab.out"
 play --fullscreen
 [ "$(grep -c '^vorago:' "$work/stderr")" = 1 ] && grep -q '^vorago: cannot open full screen' "$work/stderr" \
   || fail "not one line about full screen: $(cat "$work/stderr")"
 [ "$(geometry)" = "640x480+0+0" ] || fail "the fall-back window is $(geometry)"
-shows 640x480+0+0 "" || fail "no title frame in the fall-back window"
+shows 640x480+0+0 "" || fail "no title frame in the fall-back window within 30 s"
 kill "$grabber"; wait "$grabber" 2>/dev/null || true; grabber=
 quit
 
 echo "== --scale auto on a 1920x1080 desktop"
-xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash "$0" "$@" auto >"$work/auto.out" 2>&1 \
+(VORAGO_E2E_X=1 with_xvfb 1920x1080x24 bash "$0" "$@" auto) >"$work/auto.out" 2>&1 \
   || fail "--scale auto: $(cat "$work/auto.out")"
 cat "$work/auto.out"
 
 echo "== F with a scale on a 600x400 desktop"
-xvfb-run -a -s "-screen 0 600x400x24 -noreset" bash "$0" "$@" small >"$work/small.out" 2>&1 \
+(VORAGO_E2E_X=1 with_xvfb 600x400x24 bash "$0" "$@" small) >"$work/small.out" 2>&1 \
   || fail "a 600x400 desktop: $(cat "$work/small.out")"
 echo "PASS"

@@ -3,10 +3,12 @@
 # SIGHUP and SIGQUIT, each sent at a random moment of the title screen, of
 # a flight and of the full-screen title (sometimes twice in a row), in each
 # display mode (no option, --scale 2, whose full screen shows the picture
-# scaled, and --scale 2 --fullscreen under a window manager), end it cleanly with status 128 + N, no message from the library
-# and no shared memory left; SIGPIPE ends nothing; a quit signal the game
+# scaled, and --scale 2 --fullscreen under a window manager), end it
+# cleanly with status 128 + N, no message from the library and no shared
+# memory left; SIGPIPE ends nothing; a quit signal the game
 # was started with ignored (nohup) stays ignored; the window's close button
 # ends it with status 0 on every screen, in every mode.
+# ctest parts: 4
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
@@ -30,14 +32,17 @@ expect_clean_end() {
   no_segment_left
 }
 
-# The runs cycle through every screen in every mode: each nine runs cover
-# the three screens in all three.
+# The runs cycle through every screen in every mode: each 3 x modes runs
+# cover the three screens in all of them.  The long series makes each
+# screen in each mode 5 times; otherwise once.
 modes=("${DISPLAY_MODES[@]}")
-runs=30
+cases=$((3 * ${#modes[@]}))
+runs=$(series_runs $((5 * cases)) "$cases")
 for sig in INT TERM HUP QUIT; do
   n=$(kill -l "$sig")
   echo "== SIG$sig, $runs times"
   for ((i = 0; i < runs; i++)); do
+    in_part "$i" || continue
     screen=${screens[i % 3]}
     display_mode "${modes[i / 3 % ${#modes[@]}]}"
     launch
@@ -61,6 +66,7 @@ for sig in HUP INT; do
   expect_clean_end "ESC after an ignored SIG$sig" 0
 done
 
+in_part 0 || { echo "PASS"; exit 0; }
 echo "== SIGPIPE"
 for screen in "${screens[@]}"; do
   launch
@@ -68,7 +74,7 @@ for screen in "${screens[@]}"; do
   kill -PIPE "$game_pid"
   sleep 0.3
   kill -0 "$game_pid" 2>/dev/null || fail "SIGPIPE ended the game on the $screen screen"
-  xdotool key --window "$(current_window)" --delay 100 Escape 2>/dev/null || true
+  key_to_game Escape
   expect_clean_end "ESC after SIGPIPE on the $screen screen" 0
 done
 

@@ -57,19 +57,18 @@ stop_for() {
 }
 
 # back_paused SCORE NAME: paused, the score as it was when stopped, and
-# going on from it with P.  The stop may fall between a tick and its
-# frame, so the paused frame may show that one tick more.
+# going on from it with P.  The stop may fall between ticks and their
+# frame, so the paused frame may show the ticks of that batch more: one
+# on an idle machine, a few where late ticks run back to back; never the
+# time stopped (thousands).
 back_paused() {
-  sleep 0.3
-  snap "$2"
-  [ -n "$caption" ] || fail "$2: not paused after the stop"
-  [ "$score" -ge "$1" ] && [ "$score" -le $(($1 + 1)) ] \
+  wait_for "$2: the paused caption after the stop" caption_shown "$2"
+  [ "$score" -ge "$1" ] && [ "$score" -le $(($1 + 50)) ] \
     || fail "$2: the score went from $1 to $score over the stop"
   [ -n "$(colour_box "$work/$2.png" '#FF00FF')" ] || fail "$2: no ship"
   key_to_game p
-  sleep 0.5
-  snap "$2-going-on"
-  [ -z "$caption" ] && [ "$score" -gt "$1" ] && [ "$score" -lt $(($1 + 300)) ] \
+  wait_for "$2: the game going on after P" caption_gone "$2-going-on"
+  [ "$score" -gt "$1" ] && [ "$score" -lt $(($1 + 300)) ] \
     || fail "$2: did not go on from $1 (score $score)"
 }
 

@@ -1,7 +1,8 @@
 /* Preloaded (LD_PRELOAD) under the real game by the end-to-end tests:
  * logs each display mode change and can make a start-up call fail.
  *   VORAGO_PROBE_LOG=FILE    appends "set_gfx_mode CARD" per call
- *   VORAGO_PROBE_FAIL=NAME   install_keyboard or install_timer fails */
+ *   VORAGO_PROBE_FAIL=NAME   install_keyboard, install_timer or
+ *                            install_joystick fails */
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,4 +50,9 @@ extern "C" int install_keyboard(void)
 extern "C" int install_timer(void)
 {
    return failing("install_timer") ? -1 : real<int (*)(void)>("install_timer")();
+}
+
+extern "C" int install_joystick(int type)
+{
+   return failing("install_joystick") ? -1 : real<int (*)(int)>("install_joystick")(type);
 }

@@ -216,7 +216,7 @@ TEST_F(MainLoop, FullScreenAndWindowKeysReopenTheDisplay)
       { MODE_FLYING, KEY_F, true },     /* ignored in flight */
    };
    for (const auto &s : steps) {
-      rest(200);
+      settle_display();
       release_keys();
       game.mode = s.mode;
       key[s.k] = -1;
@@ -227,7 +227,7 @@ TEST_F(MainLoop, FullScreenAndWindowKeysReopenTheDisplay)
       EXPECT_EQ(SCREEN_H, 480);
    }
    EXPECT_TRUE(display_is_open());
-   rest(200);                         /* let the last switch's focus settle */
+   settle_display();                  /* let the last switch's focus settle */
 }
 
 /* F and W act on the press: down in this tick, up at the previous one,
@@ -237,7 +237,7 @@ namespace {
 
 void settle(void)
 {
-   rest(200);                         /* the switch's focus change */
+   settle_display();                  /* the switch's focus change */
 }
 
 void tick_with(int k1, int k2 = 0)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
+#include "game/input.h"
 #include "game/main_loop.h"
 #include "game/session.h"
 #include "platform/recording.h"
@@ -148,6 +149,24 @@ void expect_final_state(const GOLDEN &g)
    EXPECT_EQ(game.ship.x, g.ship_x);
    EXPECT_EQ(game.ship.y, g.ship_y);
    EXPECT_EQ(game.shaft.drift_right, g.drift_right);
+}
+
+/* The recorded session of one descent that ended with `score` replays to
+ * the log it made live and verifies to that score; then everything goes. */
+void expect_replays(const std::string &rec, const std::string &live_log,
+                    const std::string &replay_log, int score)
+{
+   expect_replay_repeats(rec, live_log, replay_log);
+
+   RUN verify = play_back(rec, SESSION_VERIFY);
+   EXPECT_TRUE(verify.ok) << verify.err;
+   EXPECT_EQ(verify.out, "descent 1: score " + std::to_string(score) + ", new best\nbest: " +
+                         std::to_string(score) + "\n");
+   for (const std::string &p : {rec, live_log, replay_log})
+      fs::remove(p);
+   release_keys();
+   requests_clear();
+   game.quit_requested = false;
 }
 
 }  // namespace
@@ -336,17 +355,53 @@ TEST(RecordedPause, ReplaysTheSameFramesSoundsAndScore)
    EXPECT_TRUE(session_close());
    test_log_stop();
 
-   expect_replay_repeats(rec, live_log, replay_log);
+   expect_replays(rec, live_log, replay_log, score);
+}
 
-   RUN verify = play_back(rec, SESSION_VERIFY);
-   EXPECT_TRUE(verify.ok) << verify.err;
-   EXPECT_EQ(verify.out, "descent 1: score " + std::to_string(score) + ", new best\nbest: " +
-                         std::to_string(score) + "\n");
-   for (const std::string &p : {rec, live_log, replay_log})
-      fs::remove(p);
-   release_keys();
-   requests_clear();
-   game.quit_requested = false;
+/* Taps that fell between two ticks (press and release reported by the
+ * library's callback, never in key[]) are recorded as read in the tick
+ * that took them: ENTER starts the flight, P pauses and resumes it, ESC
+ * ends it, and the replay does the same at the same ticks. */
+TEST(RecordedTaps, ReplayTheSameFramesSoundsAndScore)
+{
+   fs::path dir = fs::temp_directory_path();
+   std::string rec = (dir / "vorago-taps.vrec").string();
+   std::string live_log = (dir / "vorago-taps-live.log").string();
+   std::string replay_log = (dir / "vorago-taps-replay.log").string();
+
+   start_recording(rec, live_log, 12);
+   auto turn = [](int ticks, int tapped) {
+      if (tapped) {
+         input_key_event(tapped);
+         input_key_event(tapped | 0x80);
+      }
+      tick_count = ticks;
+      return loop_turn();
+   };
+
+   start_descent();
+   turn(2, 0);
+   EXPECT_FALSE(turn(3, KEY_ENTER));
+   ASSERT_TRUE(turn(1, 0));                   /* the title ends */
+   EXPECT_FALSE(end_descent());
+   start_descent();
+   for (int i = 0; i < 10; i++)
+      turn(2, 0);
+   turn(3, KEY_P);
+   EXPECT_TRUE(game.paused);
+   int score = game.score;
+   turn(2, 0);
+   turn(1, KEY_P);
+   EXPECT_FALSE(game.paused);
+   EXPECT_EQ(game.score, score);
+   turn(2, 0);
+   ASSERT_TRUE(turn(4, KEY_ESC));
+   score = game.score;
+   EXPECT_TRUE(end_descent());
+   EXPECT_TRUE(session_close());
+   test_log_stop();
+
+   expect_replays(rec, live_log, replay_log, score);
 }
 
 /* A descent ended by a quit signal or the close button, recorded through

@@ -102,61 +102,89 @@ void open_other_end(const std::string &fifo)
 
 }  // namespace
 
-TEST_F(SoundFile, FifoWithNoWriterIsRefusedAtOnce)
-{
-   std::string fifo = dir + "/hum.wav";
-   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-   EXPECT_EQ(load_refused_at_once(fifo, [&] { open_other_end(fifo); }),
-             refusal_line(fifo, "not a regular file"));
-}
+/* A case of a path that is not a regular file: `unblock` frees a load that
+ * waits on it, `finish` ends what the case set going. */
+struct NOT_REGULAR {
+   std::string path;
+   std::function<void()> unblock = [] {};
+   std::function<void()> finish = [] {};
+};
 
-/* A writer would hand over a valid WAV: it is refused all the same, before
- * a byte is read, and nothing opens the path again to wait for more. */
-TEST_F(SoundFile, FifoWhoseWriterSendsAValidWavIsRefusedAtOnce)
+/* Each is refused at once, as not a regular file:
+ * - a FIFO with no writer;
+ * - a FIFO whose writer would hand over a valid WAV: refused all the same,
+ *   before a byte is read, and nothing opens the path again to wait for
+ *   more;
+ * - a symlink to a pipe whose writer keeps it open, as /dev/stdin is when
+ *   the game's input is a pipe: reading it to its end would wait for good;
+ * - a device. */
+TEST_F(SoundFile, WhatIsNotARegularFileIsRefusedAtOnce)
 {
-   std::string fifo = dir + "/jet.wav";
-   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-   std::thread writer([&] {
-      int fd = open(fifo.c_str(), O_WRONLY);
-      if (fd >= 0) {
-         write_all(fd, tiny_wav());
-         close(fd);
-      }
-   });
-   EXPECT_EQ(load_refused_at_once(fifo, [&] { open_other_end(fifo); }),
-             refusal_line(fifo, "not a regular file"));
-   /* Frees the writer, if the game never opened the FIFO. */
-   int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-   ASSERT_GE(fd, 0);
-   fcntl(fd, F_SETFL, 0);
-   char drain[256];
-   while (read(fd, drain, sizeof drain) > 0)
-      ;
-   writer.join();
-   close(fd);
-}
-
-/* As /dev/stdin is when the game's input is a pipe: the writer keeps it
- * open, so reading it to its end would wait for good. */
-TEST_F(SoundFile, SymlinkToAnOpenPipeIsRefusedAtOnce)
-{
-   int p[2];
-   ASSERT_EQ(pipe(p), 0);
-   write_all(p[1], tiny_wav());
-   std::string link = dir + "/explode.wav";
-   ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(p[0])).c_str(), link.c_str()), 0);
-   EXPECT_EQ(load_refused_at_once(link, [&] { close(p[1]); p[1] = -1; }),
-             refusal_line(link, "not a regular file"));
-   close(p[0]);
-   if (p[1] >= 0)
-      close(p[1]);
-}
-
-TEST_F(SoundFile, DeviceIsRefused)
-{
-   std::string link = dir + "/hum.wav";
-   ASSERT_EQ(symlink("/dev/null", link.c_str()), 0);
-   EXPECT_EQ(load_refused_at_once(link, [] {}), refusal_line(link, "not a regular file"));
+   std::thread writer;
+   int p[2] = {-1, -1};
+   struct {
+      const char *what;
+      std::function<NOT_REGULAR()> make;
+   } cases[] = {
+      {"a FIFO with no writer",
+       [&] {
+          NOT_REGULAR c{dir + "/hum.wav"};
+          EXPECT_EQ(mkfifo(c.path.c_str(), 0600), 0);
+          c.unblock = [fifo = c.path] { open_other_end(fifo); };
+          return c;
+       }},
+      {"a FIFO whose writer sends a valid WAV",
+       [&] {
+          NOT_REGULAR c{dir + "/jet.wav"};
+          EXPECT_EQ(mkfifo(c.path.c_str(), 0600), 0);
+          writer = std::thread([fifo = c.path] {
+             int fd = open(fifo.c_str(), O_WRONLY);
+             if (fd >= 0) {
+                write_all(fd, tiny_wav());
+                close(fd);
+             }
+          });
+          c.unblock = [fifo = c.path] { open_other_end(fifo); };
+          /* Frees the writer, if the game never opened the FIFO. */
+          c.finish = [&writer, fifo = c.path] {
+             int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+             ASSERT_GE(fd, 0);
+             fcntl(fd, F_SETFL, 0);
+             char drain[256];
+             while (read(fd, drain, sizeof drain) > 0)
+                ;
+             writer.join();
+             close(fd);
+          };
+          return c;
+       }},
+      {"a symlink to an open pipe",
+       [&] {
+          NOT_REGULAR c{dir + "/explode.wav"};
+          EXPECT_EQ(pipe(p), 0);
+          write_all(p[1], tiny_wav());
+          EXPECT_EQ(symlink(("/proc/self/fd/" + std::to_string(p[0])).c_str(), c.path.c_str()), 0);
+          c.unblock = [&p] { close(p[1]); p[1] = -1; };
+          c.finish = [&p] {
+             close(p[0]);
+             if (p[1] >= 0)
+                close(p[1]);
+          };
+          return c;
+       }},
+      {"a device",
+       [&] {
+          NOT_REGULAR c{dir + "/null.wav"};
+          EXPECT_EQ(symlink("/dev/null", c.path.c_str()), 0);
+          return c;
+       }},
+   };
+   for (const auto &k : cases) {
+      SCOPED_TRACE(k.what);
+      NOT_REGULAR c = k.make();
+      EXPECT_EQ(load_refused_at_once(c.path, c.unblock), refusal_line(c.path, "not a regular file"));
+      c.finish();
+   }
 }
 
 /* The tests may run as root, whom no permission bit stops: the read is

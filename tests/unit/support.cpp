@@ -11,8 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <allegro.h>
+#include <xalleg.h>
+#include <allegro/platform/aintunix.h>
+
 #include "platform/display.h"
 #include "game/game.h"
+#include "game/input.h"
 #include "game/main_loop.h"
 #include "platform/sound.h"
 #include "game/startup.h"
@@ -25,7 +30,7 @@ public:
    void SetUp() override
    {
       ASSERT_EQ(install_allegro(SYSTEM_AUTODETECT, &errno, atexit), 0)
-         << "the unit tests need an X display (run them under xvfb-run)";
+         << "the unit tests need an X display (run them under tests/on_xvfb.sh)";
       /* The keyboard driver is installed as in the game (focus changes
        * during a mode switch go through it), but no key event reaches the
        * window, so key[] stays as the tests set it. */
@@ -65,10 +70,33 @@ void release_keys(void)
    for (int k = 0; k < KEY_MAX; k++)
       key[k] = 0;
    key_shifts = 0;
+   input_drop_taps();
+}
+
+/* The library's input thread takes X events under its lock: with the lock
+ * held, the server answered every request so far and no event is queued,
+ * so a mode change's focus changes and key releases have all been
+ * handled.  All the unit tests share one process, so a switch's late
+ * focus loss must not reach the next test as a request. */
+void settle_display(void)
+{
+   if (!_xwin.display)
+      return;
+   for (int i = 0; i < 2000; i++) {
+      XLOCK();
+      XSync(_xwin.display, False);
+      int queued = XPending(_xwin.display);
+      XUNLOCK();
+      if (queued == 0)
+         return;
+      usleep(1000);
+   }
+   ADD_FAILURE() << "the X events of a display change were still queued after 2 s";
 }
 
 void fresh_game(void)
 {
+   settle_display();
    release_keys();
    tick_count = 0;
    game_reset();

@@ -8,7 +8,11 @@
  * a cleared buffer and the sound handles the test run loaded. */
 void fresh_game(void);
 
-/* Releases every key and SHIFT. */
+/* Waits until the library has handled every X event the display's last
+ * change brought (focus loss, keys let go). */
+void settle_display(void);
+
+/* Releases every key and SHIFT, and forgets every kept press. */
 void release_keys(void);
 
 /* Path of a file in the source tree. */

@@ -106,7 +106,22 @@ start_once() {
   fail "no game window appeared"
 }
 
-key_to_game() { xdotool key --window "$game_window" --delay 100 "$@" 2>/dev/null || true; }
+key_to_game() { xdotool key --window "$game_window" "$@" 2>/dev/null || true; }
+
+# series_runs LONG SHORT: how many runs a random series makes.  The long
+# series (enough runs to catch a fault that strikes 1 run in 8) run once,
+# in the build they prove most in: the sanitizer build sets
+# VORAGO_LONG_SERIES=1.  Elsewhere each case runs at least once.
+series_runs() { if [ "${VORAGO_LONG_SERIES:-0}" = 1 ]; then echo "$1"; else echo "$2"; fi; }
+
+# in_part I: whether run I of a series is this process's.  A script whose
+# header says "# ctest parts: N" is run by ctest as N tests side by side in
+# the long series, with VORAGO_SERIES_PART=K/N: part K makes runs K-1,
+# K-1+N, K-1+2N...  What is not a series runs in part 1 (in_part 0).
+in_part() {
+  local part=${VORAGO_SERIES_PART:-1/1}
+  (($1 % ${part#*/} == ${part%/*} - 1))
+}
 
 # reach SCREEN: title (as started), flight, wreck (flown into the left
 # wall) or full (the title in full screen).
@@ -137,6 +152,11 @@ snap() {
   convert "$work/$1.png" -crop 200x8+220+28 +repage "$work/$1-caption.png"
   caption=$(colour_box "$work/$1-caption.png" white)
 }
+
+# caption_shown NAME / caption_gone NAME: a snap shows the paused caption,
+# or shows none.
+caption_shown() { snap "$1"; [ -n "$caption" ]; }
+caption_gone() { snap "$1"; [ -z "$caption" ]; }
 
 # No System V shared-memory segment created by the game is left.
 no_segment_left() {

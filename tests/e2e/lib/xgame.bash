@@ -2,10 +2,13 @@
 #
 # Keys are sent with xdotool straight to the game's window (synthetic
 # events, which the library takes like typed ones): they reach the game
-# whatever holds the focus or the keyboard grab.  Each key is held 100 ms,
-# long enough for the library's 10 ms input batches.
+# whatever holds the focus or the keyboard grab.  press sends each key's
+# press and release together, as a quick tap: the game keeps a press until
+# its next tick.
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb.bash"
 
 # Under the sanitizer build the library unloads its ALSA sound module at
 # exit, so the leaks inside ALSA's configuration are reported against no
@@ -25,23 +28,64 @@ check_sanitizers() {
   return 0
 }
 
-# Re-runs the calling script under its own Xvfb unless it already is; the
-# screen is $xvfb_screen when the script sets it.
-ensure_xvfb() {
-  if [ -z "${VORAGO_E2E_X:-}" ]; then
-    VORAGO_E2E_X=1 exec xvfb-run -a -s "-screen 0 ${xvfb_screen:-1024x768x24}" bash "$0" "$@"
+# full_screen_up: the game's full screen is up: a window of the root's
+# size, without a name, mapped over everything.
+full_screen_up() {
+  local root full
+  root=$(xwininfo -root 2>/dev/null | sed -n 's/^ *-geometry \([0-9x]*\).*/\1/p')
+  full=$(xwininfo -root -children 2>/dev/null \
+           | awk -v g=" $root+0+0 " '/\(has no name\): \(\)/ && index($0, g) { print $1; exit }')
+  [ -n "$full" ] && xwininfo -id "$full" 2>/dev/null | grep -q IsViewable
+}
+
+# window_up: the game's window is mapped at its set size (the library
+# shows a blank 320x200 one first), or its full screen is: a window of
+# the root's size, without a name, mapped over everything.  Sets
+# game_window to the named window, which takes the keys in both.
+window_up() {
+  local geometry
+  game_window=$(xdotool search --onlyvisible --name '^vorago$' 2>/dev/null | tail -n 1 || true)
+  if [ -n "$game_window" ]; then
+    geometry=$(xdotool getwindowgeometry "$game_window" 2>/dev/null | sed -n 's/ *Geometry: //p')
+    [ -n "$geometry" ] && [ "$geometry" != 320x200 ] && return 0
   fi
+  full_screen_up || return 1
+  game_window=$(xdotool search --name '^vorago$' 2>/dev/null | head -n 1 || true)
+  [ -n "$game_window" ]
+}
+
+# wait_window: waits for window_up; fails when the game ends or 30 s pass
+# without it.
+wait_window() {
+  local i
+  for ((i = 0; i < 300; i++)); do
+    window_up && return 0
+    [ -z "${game_pid:-}" ] || kill -0 "$game_pid" 2>/dev/null \
+      || fail "the game ended before its window appeared: $(cat "$work/stderr" 2>/dev/null)"
+    sleep 0.1
+  done
+  fail "no game window within 30 s"
 }
 
 # start_game DIR PROGRAM [ARGS...]: runs PROGRAM in DIR, sets game_pid and
-# game_window, stderr to $work/stderr.
+# game_window (once it is up), stderr to $work/stderr.
 start_game() {
   local dir=$1; shift
   (cd "$dir" && exec "$@") 2>"$work/stderr" &
   game_pid=$!
-  game_window=$(timeout 20 xdotool search --sync --limit 1 --name '^vorago$') \
-    || fail "no game window appeared"
-  sleep 0.5
+  wait_window
+}
+
+# wait_for WHAT COMMAND...: runs COMMAND until it succeeds, for up to 30 s
+# (a loaded machine can take seconds for a frame), then fails naming WHAT.
+wait_for() {
+  local what=$1 i
+  shift
+  for ((i = 0; i < 120; i++)); do
+    "$@" && return 0
+    sleep 0.25
+  done
+  fail "waited 30 s for $what"
 }
 
 # A window of the game's name, the first one found.
@@ -50,7 +94,7 @@ current_window() { xdotool search --limit 1 --name '^vorago$' 2>/dev/null || tru
 # A key that ends the program (ESC) leaves no window for its release, so
 # xdotool's complaints are not failures: what the game shows and how it
 # exits are checked instead.
-press() { xdotool key --window "$(current_window)" --delay 100 "$@" 2>/dev/null || true; }
+press() { xdotool key --window "$(current_window)" "$@" 2>/dev/null || true; }
 hold() { xdotool keydown --window "$(current_window)" "$1" 2>/dev/null || true; }
 release() { xdotool keyup --window "$(current_window)" "$1" 2>/dev/null || true; }
 
@@ -67,23 +111,30 @@ colour_box() {
   case "$box" in 0x0*) echo "" ;; *) echo "$box" ;; esac
 }
 
-# wait_exit SECONDS: waits for the game and sets game_status.  At least a
-# minute: the sanitizer build's leak check at exit alone can take 15 s on
-# a busy machine, and the limit only tells a hang.
+# wait_exit SECONDS: waits for the game and sets game_status.  At least
+# three minutes: the sanitizer build's leak check at exit (ALSA's hundreds
+# of leaks) takes 15 s on a busy machine and over two minutes on one
+# loaded three times over, and the limit only tells a hang.
 wait_exit() {
-  local i limit=$(($1 > 60 ? $1 : 60))
+  local i limit=$(($1 > 180 ? $1 : 180))
   for ((i = 0; i < limit * 10; i++)); do
     kill -0 "$game_pid" 2>/dev/null || break
     sleep 0.1
   done
   if kill -0 "$game_pid" 2>/dev/null; then
     kill -9 "$game_pid"; wait "$game_pid" || true
-    fail "the game did not exit"
+    fail "the game did not exit within $limit s: $(tail -n 3 "$work/stderr")"
   fi
   game_status=0
   wait "$game_pid" || game_status=$?
   check_sanitizers "$work/stderr"
 }
+
+# Where a script's many exits go the same way out, the sanitizer build
+# checks for leaks at the one that proves most: the others run with
+# ASAN_OPTIONS from no_leak_check, the one named from leak_check.
+no_leak_check() { echo "${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"; }
+leak_check() { echo "${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"; }
 
 # render_titles: the title frame at each caption page and blink phase, as
 # the game's own drawing code renders it (needs $build and $work).
@@ -95,6 +146,15 @@ render_titles() {
     convert "$work/title-$t.bmp" "$work/title-$t.png"
   done
 }
+
+# ship_shown: the game's picture shows the ship now (magenta).
+ship_shown() {
+  shot "$work/ship-now.png"
+  [ -n "$(colour_box "$work/ship-now.png" '#FF00FF')" ]
+}
+
+# shows_title: the game's picture is one of the title frames now.
+shows_title() { shot "$work/title-now.png" && matches_title "$work/title-now.png"; }
 
 # matches_title SHOT: the screenshot is exactly one of the title frames.
 matches_title() {

@@ -1,0 +1,30 @@
+/* A gamepad, through the library's joystick driver, as a second keyboard:
+ * it answers whether a game key is held on the pad, and the key reads
+ * fold that into the keys' live value (game/input.cpp), so recordings
+ * carry the pad as they carry the keys.
+ *
+ * The layout is the one Linux gives Xbox-compatible pads (and handhelds
+ * that present themselves as one): the left stick or the d-pad steers as
+ * the arrows do, a shoulder button or trigger is SHIFT, A and Start are
+ * ENTER, Start is also P.  Pads that also report their triggers as
+ * buttons (13 buttons or more, as PlayStation pads do) have Start two
+ * places later. */
+#ifndef VORAGO_GAMEPAD_H
+#define VORAGO_GAMEPAD_H
+
+/* Installs the library's joystick driver.  No pad, or a driver that fails,
+ * leaves the pad silent and every answer below false. */
+void gamepad_start(void);
+
+/* Reads the pad's state once, for the key reads that follow.  A pad that
+ * is pulled out lets go of everything; one plugged (back) in is found. */
+void gamepad_poll(void);
+
+/* Whether the game key with the library's scancode k (an arrow, ENTER or
+ * P) is held on the pad. */
+bool gamepad_key(int k);
+
+/* Whether the fine-thrust control (a shoulder button or trigger) is held. */
+bool gamepad_shift(void);
+
+#endif

@@ -1,0 +1,563 @@
+/* Keeping the ten best descents (see kept_scores.h).
+ *
+ * Two games may end descents at the same moment: the table is read,
+ * changed and rewritten only under an exclusive flock on the folder's
+ * lock file, so neither overwrites the other's new entry.  A lock rather
+ * than merging on write, because a merge must re-read what the other game
+ * wrote between our read and our rename, and only a lock closes that gap.
+ *
+ * Files are opened with O_NOFOLLOW and judged by fstat before a byte is
+ * read: a symlink, a directory or a FIFO in place of a kept file is set
+ * aside, never followed, read or waited on. */
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/kept_scores.h"
+#include "platform/recording.h"
+
+namespace {
+
+const unsigned char MAGIC[8] = {0x89, 'V', 'B', 'E', 'S', 'T', '\r', '\n'};
+const size_t HEAD = 8 + 2 + 1, ENTRY = 4 + 8 + 8 + 4 + 4;
+const char TABLE[] = "scores";
+const char TABLE_TEMP[] = ".scores-";
+const char RECORDING_TEMP[] = ".descent-";
+
+void put_le(unsigned char *p, uint64_t v, int bytes)
+{
+   for (int i = 0; i < bytes; i++)
+      p[i] = (unsigned char)(v >> (8 * i));
+}
+
+uint64_t get_le(const unsigned char *p, int bytes)
+{
+   uint64_t v = 0;
+   for (int i = bytes - 1; i >= 0; i--)
+      v = v << 8 | p[i];
+   return v;
+}
+
+/* The fuzz build takes any checksum, so that inputs reach the entries. */
+#ifdef VORAGO_FUZZING
+bool crc_differs(uint32_t, uint32_t) { return false; }
+#else
+bool crc_differs(uint32_t stored, uint32_t computed) { return stored != computed; }
+#endif
+
+std::string recording_name(uint64_t id)
+{
+   char name[40];
+   snprintf(name, sizeof name, "descent-%016llx.vrec", (unsigned long long)id);
+   return name;
+}
+
+/* A home that cannot be written is told once per run. */
+bool told;
+
+void cannot_keep(const std::string &what, const char *why)
+{
+   if (!told)
+      fprintf(stderr, "vorago: %s: cannot keep the descent (%s)\n", what.c_str(), why);
+   told = true;
+}
+
+/* Renames a bad file aside without replacing anything, and says so. */
+void set_aside(const std::string &dir, const std::string &name, const char *why)
+{
+   std::string from = dir + "/" + name;
+   for (int n = 1; n < 1000; n++) {
+      std::string to = from + ".set-aside-" + std::to_string(n);
+      if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+         fprintf(stderr, "vorago: %s: %s; set aside as %s\n", from.c_str(), why, to.c_str());
+         return;
+      }
+      if (errno != EEXIST)
+         break;
+   }
+   fprintf(stderr, "vorago: %s: %s; cannot set it aside (%s)\n", from.c_str(), why, strerror(errno));
+}
+
+/* What reading a kept file found. */
+enum READ { READ_OK, READ_MISSING, READ_BAD, READ_FAILED };
+
+/* Reads a regular file of at most `max` bytes, never following a symlink
+ * nor waiting on a FIFO.  READ_BAD: not a regular file, or too large
+ * (*why says which); READ_FAILED: the system refused (*why its words). */
+READ read_file(const std::string &path, size_t max, std::vector<unsigned char> *bytes,
+               const char **why)
+{
+   static char reason[120];
+   bytes->clear();
+   int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+   if (fd < 0) {
+      if (errno == ENOENT)
+         return READ_MISSING;
+      if (errno == ELOOP) {
+         *why = "a symbolic link, not followed";
+         return READ_BAD;
+      }
+      snprintf(reason, sizeof reason, "cannot be read (%s)", strerror(errno));
+      *why = reason;
+      return READ_FAILED;
+   }
+   struct stat st;
+   READ result = READ_OK;
+   if (fstat(fd, &st) != 0) {
+      snprintf(reason, sizeof reason, "cannot be read (%s)", strerror(errno));
+      *why = reason;
+      result = READ_FAILED;
+   }
+   else if (S_ISDIR(st.st_mode)) {
+      *why = "a directory, not a file";
+      result = READ_BAD;
+   }
+   else if (!S_ISREG(st.st_mode)) {
+      *why = "not a regular file";
+      result = READ_BAD;
+   }
+   else if ((unsigned long long)st.st_size > max) {
+      *why = "larger than a kept file can be";
+      result = READ_BAD;
+   }
+   else {
+      bytes->resize((size_t)st.st_size + 1);
+      size_t got = 0;
+      while (got < bytes->size()) {
+         ssize_t n = read(fd, bytes->data() + got, bytes->size() - got);
+         if (n < 0 && errno == EINTR)
+            continue;
+         if (n <= 0) {
+            if (n < 0) {
+               snprintf(reason, sizeof reason, "cannot be read (%s)", strerror(errno));
+               *why = reason;
+               result = READ_FAILED;
+            }
+            break;
+         }
+         got += (size_t)n;
+      }
+      bytes->resize(got);
+      if (result == READ_OK && got > max) {
+         *why = "larger than a kept file can be";
+         result = READ_BAD;
+      }
+   }
+   close(fd);
+   return result;
+}
+
+/* A kept recording must be the one the table names, and one this game reads. */
+const char *judge_recording(const std::vector<unsigned char> &bytes, const KEPT_ENTRY &e)
+{
+   static REC_READER reader;
+   static char reason[200];
+   FILE *f = fmemopen((void *)bytes.data(), bytes.empty() ? 1 : bytes.size(), "rb");
+   if (!f)
+      return "cannot be read (out of memory)";
+   if (bytes.empty())
+      fgetc(f);
+   bool ok = rec_read_header(&reader, f);
+   fclose(f);
+   if (!ok) {
+      snprintf(reason, sizeof reason, "%s", reader.error);
+      return reason;
+   }
+   if (bytes.size() != e.size || crc_differs(e.crc, rec_crc32(0, bytes.data(), bytes.size())))
+      return "not the recording the table names";
+   return nullptr;
+}
+
+/* The table in the folder, as far as it is good.  A bad table or recording
+ * is set aside; an entry whose recording is gone is dropped.  False when
+ * the table exists but cannot be read: it must then not be rewritten. */
+bool load(const std::string &dir, KEPT_TABLE *t, std::vector<unsigned char> *wanted, int wanted_rank)
+{
+   t->count = 0;
+   std::vector<unsigned char> bytes;
+   const char *why = nullptr;
+   std::string path = dir + "/" + TABLE;
+   READ got = read_file(path, KEPT_TABLE_MAX, &bytes, &why);
+   if (got == READ_FAILED) {
+      fprintf(stderr, "vorago: %s: %s\n", path.c_str(), why);
+      return false;
+   }
+   if (got == READ_BAD || (got == READ_OK && (why = kept_table_parse(bytes.data(), bytes.size(), t)))) {
+      t->count = 0;
+      set_aside(dir, TABLE, why);
+      return true;
+   }
+   int kept = 0;
+   for (int i = 0; i < t->count; i++) {
+      const KEPT_ENTRY &e = t->entry[i];
+      std::string name = recording_name(e.id);
+      got = read_file(dir + "/" + name, KEPT_RECORDING_MAX, &bytes, &why);
+      if (got == READ_OK && !(why = judge_recording(bytes, e)) && kept + 1 == wanted_rank)
+         *wanted = bytes;
+      if (got == READ_MISSING)
+         fprintf(stderr, "vorago: %s/%s: missing; score %u no longer kept\n", dir.c_str(),
+                 name.c_str(), e.score);
+      else if (got == READ_FAILED)
+         fprintf(stderr, "vorago: %s/%s: %s\n", dir.c_str(), name.c_str(), why);
+      else if (why)
+         set_aside(dir, name, why);
+      if (got == READ_FAILED || (got == READ_OK && !why))
+         t->entry[kept++] = e;
+   }
+   t->count = kept;
+   return true;
+}
+
+/* Takes the folder's lock, waiting a little for another game that writes.
+ * The descriptor, or -1 with *why set. */
+int lock_dir(const std::string &dir, const char **why)
+{
+   static char reason[120];
+   std::string path = dir + "/lock";
+   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+   struct stat st;
+   if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      snprintf(reason, sizeof reason, "%s: %s", path.c_str(),
+               fd < 0 ? strerror(errno) : "not a regular file");
+      *why = reason;
+      if (fd >= 0)
+         close(fd);
+      return -1;
+   }
+   /* A game stopped while it held the lock must not stop this one. */
+   for (int tries = 0; tries < 400; tries++) {
+      if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+         return fd;
+      if (errno != EWOULDBLOCK && errno != EINTR)
+         break;
+      struct timespec pause = {0, 5000000};
+      nanosleep(&pause, nullptr);
+   }
+   snprintf(reason, sizeof reason, "%s: %s", path.c_str(),
+            errno == EWOULDBLOCK ? "held by another game for too long" : strerror(errno));
+   *why = reason;
+   close(fd);
+   return -1;
+}
+
+/* Makes the folder and its parents (0700, as private state).  False with
+ * errno set. */
+bool make_dir(const std::string &dir)
+{
+   for (size_t at = 1; at != std::string::npos; at = dir.find('/', at + 1)) {
+      std::string part = dir.substr(0, at);
+      if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+         return false;
+   }
+   if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+      return false;
+   struct stat st;
+   if (stat(dir.c_str(), &st) != 0)
+      return false;
+   if (!S_ISDIR(st.st_mode)) {
+      errno = ENOTDIR;
+      return false;
+   }
+   return true;
+}
+
+/* Writes bytes to a new file under `name` in the folder: a temporary file
+ * beside it, flushed to the disk, then renamed over.  False with errno. */
+bool write_whole(const std::string &dir, const char *temp, const std::string &name,
+                 const unsigned char *p, size_t n)
+{
+   std::string path = dir + "/" + temp + "XXXXXX";
+   int fd = mkostemp(&path[0], O_CLOEXEC);
+   if (fd < 0)
+      return false;
+   size_t done = 0;
+   bool ok = true;
+   while (ok && done < n) {
+      ssize_t w = write(fd, p + done, n - done);
+      if (w < 0 && errno == EINTR)
+         continue;
+      ok = w > 0;
+      if (ok)
+         done += (size_t)w;
+      else if (w == 0)
+         errno = ENOSPC;
+   }
+   ok = ok && fsync(fd) == 0;
+   int err = errno;
+   ok = close(fd) == 0 && ok;
+   if (ok && rename(path.c_str(), (dir + "/" + name).c_str()) == 0)
+      return true;
+   err = ok ? errno : err;
+   unlink(path.c_str());
+   errno = err;
+   return false;
+}
+
+/* The folder itself, so that the renames reach the disk too. */
+void sync_dir(const std::string &dir)
+{
+   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+   if (fd >= 0) {
+      fsync(fd);
+      close(fd);
+   }
+}
+
+/* Temporary files a killed game left; under the lock none is being written. */
+void remove_leftovers(const std::string &dir)
+{
+   DIR *d = opendir(dir.c_str());
+   if (!d)
+      return;
+   while (struct dirent *e = readdir(d))
+      if (strncmp(e->d_name, TABLE_TEMP, strlen(TABLE_TEMP)) == 0 ||
+          strncmp(e->d_name, RECORDING_TEMP, strlen(RECORDING_TEMP)) == 0)
+         unlinkat(dirfd(d), e->d_name, 0);
+   closedir(d);
+}
+
+/* Where a new `score` goes in the table: its rank from 0, or KEPT_MAX
+ * when it does not rank. */
+int rank_of(const KEPT_TABLE *t, uint32_t score)
+{
+   int at = 0;
+   while (at < t->count && t->entry[at].score >= score)
+      at++;
+   return at;
+}
+
+uint64_t new_id(const std::string &dir, const KEPT_TABLE *t)
+{
+   struct timespec now;
+   clock_gettime(CLOCK_REALTIME, &now);
+   uint64_t id = (uint64_t)now.tv_sec * 1000000u + (uint64_t)now.tv_nsec / 1000u;
+   for (;;) {
+      bool used = faccessat(AT_FDCWD, (dir + "/" + recording_name(id)).c_str(), F_OK,
+                            AT_SYMLINK_NOFOLLOW) == 0;
+      for (int i = 0; i < t->count; i++)
+         used = used || t->entry[i].id == id;
+      if (!used)
+         return id;
+      id++;
+   }
+}
+
+/* Under the lock: the table read, the descent put in its place, the
+ * recording and then the table written.  False with *why set. */
+bool keep(const std::string &dir, int score, int64_t when,
+          bool (*cut)(std::vector<unsigned char> *), const char **why)
+{
+   KEPT_TABLE t;
+   std::vector<unsigned char> none;
+   if (!load(dir, &t, &none, 0))
+      return true;      /* said, and the table is left as it is */
+   remove_leftovers(dir);
+   int at = rank_of(&t, (uint32_t)score);
+   if (at >= KEPT_MAX)
+      return true;
+   std::vector<unsigned char> rec;
+   if (!cut(&rec)) {
+      *why = "the session's recording is not at hand";
+      return false;
+   }
+   /* Only what the reader takes back is written. */
+   if (rec.size() > KEPT_RECORDING_MAX) {
+      *why = "the session's recording is longer than a kept one can be";
+      return false;
+   }
+   KEPT_ENTRY e = {(uint32_t)score, when, new_id(dir, &t), (uint32_t)rec.size(),
+                   rec_crc32(0, rec.data(), rec.size())};
+   std::string name = recording_name(e.id);
+   if (!write_whole(dir, RECORDING_TEMP, name, rec.data(), rec.size())) {
+      *why = strerror(errno);
+      return false;
+   }
+   bool drops = t.count == KEPT_MAX;
+   KEPT_ENTRY dropped = drops ? t.entry[KEPT_MAX - 1] : e;
+   for (int i = std::min(t.count, KEPT_MAX - 1); i > at; i--)
+      t.entry[i] = t.entry[i - 1];
+   t.entry[at] = e;
+   t.count = std::min(t.count + 1, KEPT_MAX);
+   unsigned char bytes[KEPT_TABLE_MAX];
+   size_t n = kept_table_bytes(&t, bytes);
+   if (!write_whole(dir, TABLE_TEMP, TABLE, bytes, n)) {
+      *why = strerror(errno);
+      unlink((dir + "/" + name).c_str());
+      return false;
+   }
+   sync_dir(dir);
+   if (drops)
+      unlink((dir + "/" + recording_name(dropped.id)).c_str());
+   return true;
+}
+
+}  // namespace
+
+const char *kept_table_parse(const unsigned char *p, size_t n, KEPT_TABLE *t)
+{
+   t->count = 0;
+   if (n < 8 || memcmp(p, MAGIC, 8) != 0)
+      return "not a table of kept scores";
+   if (n < HEAD + 4)
+      return "cut short";
+   unsigned format = (unsigned)get_le(p + 8, 2);
+   if (format > KEPT_FORMAT)
+      return "made by a newer game";
+   if (format == 0)
+      return "inconsistent: format 0";
+   size_t count = p[10];
+   if (count > KEPT_MAX)
+      return "inconsistent: more than ten entries";
+   size_t size = HEAD + count * ENTRY + 4;
+   if (n < size)
+      return "cut short";
+   if (n > size)
+      return "inconsistent: bytes after the table";
+   if (crc_differs((uint32_t)get_le(p + size - 4, 4), rec_crc32(0, p, size - 4)))
+      return "the checksum does not match";
+   for (size_t i = 0; i < count; i++) {
+      const unsigned char *q = p + HEAD + i * ENTRY;
+      KEPT_ENTRY e = {(uint32_t)get_le(q, 4), (int64_t)get_le(q + 4, 8), get_le(q + 12, 8),
+                      (uint32_t)get_le(q + 20, 4), (uint32_t)get_le(q + 24, 4)};
+      if (e.score == 0 || e.score > 0x7fffffffu || e.when < 0 || e.size > KEPT_RECORDING_MAX)
+         return "inconsistent: an entry out of range";
+      for (size_t k = 0; k < i; k++)
+         if (t->entry[k].id == e.id)
+            return "inconsistent: two entries name one recording";
+      if (i > 0 && (t->entry[i - 1].score < e.score ||
+                    (t->entry[i - 1].score == e.score && t->entry[i - 1].when > e.when)))
+         return "inconsistent: entries out of order";
+      t->entry[i] = e;
+      t->count = (int)i + 1;
+   }
+   return nullptr;
+}
+
+size_t kept_table_bytes(const KEPT_TABLE *t, unsigned char out[KEPT_TABLE_MAX])
+{
+   memcpy(out, MAGIC, 8);
+   put_le(out + 8, KEPT_FORMAT, 2);
+   out[10] = (unsigned char)t->count;
+   unsigned char *q = out + HEAD;
+   for (int i = 0; i < t->count; i++, q += ENTRY) {
+      const KEPT_ENTRY &e = t->entry[i];
+      put_le(q, e.score, 4);
+      put_le(q + 4, (uint64_t)e.when, 8);
+      put_le(q + 12, e.id, 8);
+      put_le(q + 20, e.size, 4);
+      put_le(q + 24, e.crc, 4);
+   }
+   size_t n = (size_t)(q - out);
+   put_le(q, rec_crc32(0, out, n), 4);
+   return n + 4;
+}
+
+std::string kept_dir(void)
+{
+   const char *state = getenv("XDG_STATE_HOME");
+   if (state && state[0] == '/')
+      return std::string(state) + "/vorago";
+   const char *home = getenv("HOME");
+   if (home && home[0] == '/')
+      return std::string(home) + "/.local/state/vorago";
+   return "";
+}
+
+void kept_scores_offer(int score, int64_t when, bool (*cut)(std::vector<unsigned char> *))
+{
+   if (score <= 0)
+      return;
+   std::string dir = kept_dir();
+   if (dir.empty()) {
+      cannot_keep("the kept scores", "HOME is not set");
+      return;
+   }
+   if (!make_dir(dir)) {
+      cannot_keep(dir, strerror(errno));
+      return;
+   }
+   const char *why = nullptr;
+   int lock = lock_dir(dir, &why);
+   if (lock < 0) {
+      cannot_keep(dir, why);
+      return;
+   }
+   if (!keep(dir, score, when, cut, &why))
+      cannot_keep(dir, why);
+   close(lock);
+}
+
+/* The table for --scores and --replay-best: read under the lock when it
+ * can be taken (a read-only folder is read all the same). */
+static bool load_for_reading(const std::string &dir, KEPT_TABLE *t,
+                             std::vector<unsigned char> *wanted, int rank)
+{
+   const char *why;
+   int lock = lock_dir(dir, &why);
+   bool ok = load(dir, t, wanted, rank);
+   if (lock >= 0)
+      close(lock);
+   return ok;
+}
+
+int kept_scores_print(void)
+{
+   std::string dir = kept_dir();
+   if (dir.empty()) {
+      fprintf(stderr, "vorago: no kept scores: HOME is not set\n");
+      return 1;
+   }
+   KEPT_TABLE t;
+   std::vector<unsigned char> none;
+   if (!load_for_reading(dir, &t, &none, 0))
+      return 1;
+   if (t.count == 0)
+      printf("No descent kept yet (%s).\n", dir.c_str());
+   else
+      printf("rank  score  date\n");
+   for (int i = 0; i < t.count; i++) {
+      char date[40] = "?";
+      time_t when = (time_t)t.entry[i].when;
+      struct tm tm;
+      if (localtime_r(&when, &tm))
+         strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &tm);
+      printf("%4d %6u  %s\n", i + 1, t.entry[i].score, date);
+   }
+   if (fflush(stdout) != 0 || ferror(stdout)) {
+      fprintf(stderr, "vorago: cannot write the scores: %s\n", strerror(errno));
+      return 1;
+   }
+   return 0;
+}
+
+FILE *kept_recording_open(int rank, std::string *name)
+{
+   static std::vector<unsigned char> bytes;
+   std::string dir = kept_dir();
+   if (dir.empty()) {
+      fprintf(stderr, "vorago: no kept scores: HOME is not set\n");
+      return nullptr;
+   }
+   KEPT_TABLE t;
+   bytes.clear();
+   if (!load_for_reading(dir, &t, &bytes, rank))
+      return nullptr;
+   if (rank > t.count) {
+      fprintf(stderr, "vorago: --replay-best %d: %d descent%s kept\n", rank, t.count,
+              t.count == 1 ? " is" : "s are");
+      return nullptr;
+   }
+   *name = dir + "/" + recording_name(t.entry[rank - 1].id);
+   /* A recording that cannot be read was named when the table was. */
+   if (bytes.empty())
+      return nullptr;
+   return fmemopen(bytes.data(), bytes.size(), "rb");
+}

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Quick taps: xdotool key sends a key's press and release together, so the
+# key is never down when the game reads the keyboard at a tick.  Each of
+# F, W, ENTER, P and ESC, typed so at a random moment, acts every time: F
+# opens full screen and W the window again on the title, ENTER starts a
+# flight, P pauses it and P goes on, ESC ends the game with status 0.
+set -euo pipefail
+build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
+. "$src/tests/e2e/lib/xgame.bash"
+. "$src/tests/e2e/lib/outside.bash"
+ensure_xvfb "$@"
+
+work=$(mktemp -d)
+trap 'kill -9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+install_game
+
+windowed_640() {
+  ! full_screen_up && window_up \
+    && [ "$(xdotool getwindowgeometry "$game_window" | sed -n 's/ *Geometry: //p')" = 640x480 ]
+}
+
+# tap KEY: the key pressed and released at once, at a random moment.
+tap() {
+  random_moment
+  press "$1"
+}
+
+rounds=$(series_runs 8 3)
+for ((round = 1; round <= rounds; round++)); do
+  echo "== round $round of $rounds"
+  launch
+  tap f
+  wait_for "round $round: full screen after a tap of F" full_screen_up
+  tap w
+  wait_for "round $round: the window after a tap of W" windowed_640
+  tap Return
+  wait_for "round $round: a flight after a tap of ENTER" ship_shown
+  tap p
+  wait_for "round $round: the paused caption after a tap of P" caption_shown "paused-$round"
+  tap p
+  wait_for "round $round: the flight going on after a tap of P" caption_gone "going-on-$round"
+  tap Escape
+  wait_exit 10
+  [ "$game_status" = 0 ] || fail "round $round: exit status $game_status after a tap of ESC"
+done
+echo "PASS"

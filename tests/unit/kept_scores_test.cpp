@@ -1,0 +1,440 @@
+/* The kept table of the ten best descents: the best ten are kept in order
+ * with their recordings; every hostile file in place of the table or of a
+ * recording costs its one line and no other entry; a write killed at any
+ * moment leaves the old table readable; two games writing at once lose
+ * nothing; a home that cannot be read or written, or is full, costs one
+ * line and leaves the table as it was. */
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/kept_scores.h"
+#include "platform/recording.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_bytes(const std::string &path)
+{
+   std::ifstream f(path, std::ios::binary);
+   std::stringstream s;
+   s << f.rdbuf();
+   return s.str();
+}
+
+void write_bytes(const std::string &path, const std::string &bytes)
+{
+   std::ofstream f(path, std::ios::binary | std::ios::trunc);
+   f << bytes;
+}
+
+/* The recording every kept descent gets here: a real session's. */
+bool cut_golden(std::vector<unsigned char> *out)
+{
+   std::string b = read_bytes(source_path("tests/golden/two-descents.vrec"));
+   out->assign(b.begin(), b.end());
+   return !b.empty();
+}
+
+void set_le32(std::string *b, size_t at, uint32_t v)
+{
+   for (int i = 0; i < 4; i++)
+      (*b)[at + i] = (char)(v >> (8 * i));
+}
+
+/* Seals the table's bytes again after a change. */
+void reseal(std::string *b)
+{
+   set_le32(b, b->size() - 4, rec_crc32(0, (const unsigned char *)b->data(), b->size() - 4));
+}
+
+class KeptScores : public ::testing::Test {
+protected:
+   std::string root, dir;
+
+   void SetUp() override
+   {
+      char name[] = "/tmp/vorago-kept-XXXXXX";
+      ASSERT_NE(mkdtemp(name), nullptr);
+      root = name;
+      dir = root + "/vorago";
+      setenv("XDG_STATE_HOME", root.c_str(), 1);
+   }
+   void TearDown() override
+   {
+      chmod(dir.c_str(), 0700);
+      fs::remove_all(root);
+      unsetenv("XDG_STATE_HOME");
+   }
+
+   /* A descent ends with `score`; what the game said on stderr. */
+   std::string offer(int score)
+   {
+      ::testing::internal::CaptureStderr();
+      kept_scores_offer(score, 1000000 + score, cut_golden);
+      return ::testing::internal::GetCapturedStderr();
+   }
+
+   /* The scores --scores lists, and what it said on stderr. */
+   std::vector<unsigned> listed(std::string *said = nullptr)
+   {
+      ::testing::internal::CaptureStdout();
+      ::testing::internal::CaptureStderr();
+      int status = kept_scores_print();
+      std::string out = ::testing::internal::GetCapturedStdout();
+      std::string err = ::testing::internal::GetCapturedStderr();
+      EXPECT_EQ(status, 0) << err;
+      if (said)
+         *said = err;
+      else
+         EXPECT_EQ(err, "");
+      std::vector<unsigned> scores;
+      std::istringstream lines(out);
+      std::string line;
+      int rank;
+      unsigned score;
+      while (std::getline(lines, line))
+         if (sscanf(line.c_str(), "%d %u", &rank, &score) == 2)
+            scores.push_back(score);
+      return scores;
+   }
+
+   std::string table(void) { return dir + "/scores"; }
+
+   /* The recording of the entry at `rank` (from 1), by the table. */
+   std::string recording(int rank)
+   {
+      std::string b = read_bytes(table());
+      KEPT_TABLE t;
+      EXPECT_EQ(kept_table_parse((const unsigned char *)b.data(), b.size(), &t), nullptr);
+      char name[40];
+      snprintf(name, sizeof name, "descent-%016llx.vrec",
+               (unsigned long long)t.entry[rank - 1].id);
+      return dir + "/" + name;
+   }
+
+   /* Three descents kept: 300, 200, 100. */
+   void three_kept(void)
+   {
+      for (int s : {200, 100, 300})
+         ASSERT_EQ(offer(s), "");
+      ASSERT_EQ(listed(), (std::vector<unsigned>{300, 200, 100}));
+   }
+};
+
+/* Twelve descents: the ten best stay, best first, ties in the order they
+ * came; a descent below the tenth is not kept; the recordings of those
+ * pushed out are gone and the others verify by the recording reader. */
+TEST_F(KeptScores, TheTenBestAreKeptInOrderWithTheirRecordings)
+{
+   for (int s : {50, 700, 50, 20, 900, 300, 10, 400, 600, 800, 100, 5})
+      ASSERT_EQ(offer(s), "");
+   EXPECT_EQ(listed(), (std::vector<unsigned>{900, 800, 700, 600, 400, 300, 100, 50, 50, 20}));
+   int recordings = 0;
+   for (const auto &e : fs::directory_iterator(dir))
+      recordings += e.path().extension() == ".vrec";
+   EXPECT_EQ(recordings, 10);
+   std::string b = read_bytes(recording(1));
+   EXPECT_EQ(b, read_bytes(source_path("tests/golden/two-descents.vrec")));
+   EXPECT_EQ(fs::status(dir).permissions() & fs::perms::all, fs::perms::owner_all);
+   EXPECT_EQ(offer(0), "");
+   EXPECT_EQ(listed().size(), 10u);
+}
+
+struct HOSTILE {
+   const char *name;
+   bool on_table;                            /* else on the second one's recording */
+   std::function<void(const std::string &)> harm;
+   const char *line;                         /* what the one line says */
+};
+
+/* Each hostile file gets its one line, is set aside (renamed, never
+ * deleted or followed), and the game keeps the rest and the new descent. */
+TEST_F(KeptScores, HostileFilesAreSetAsideWithOneLineAndTheRestKept)
+{
+   auto flip = [](size_t at, bool seal) {
+      return [at, seal](const std::string &path) {
+         std::string b = read_bytes(path);
+         b[at] ^= 0x10;
+         if (seal)
+            reseal(&b);
+         write_bytes(path, b);
+      };
+   };
+   auto replace = [](std::function<void(const std::string &)> make) {
+      return [make](const std::string &path) {
+         fs::remove(path);
+         make(path);
+      };
+   };
+   std::string elsewhere;
+   const HOSTILE CASES[] = {
+      {"table truncated", true, [](const std::string &p) { fs::resize_file(p, 30); }, "cut short"},
+      {"table empty", true, [](const std::string &p) { fs::resize_file(p, 0); }, "not a table of kept scores"},
+      {"table bit-flipped", true, flip(20, false), "the checksum does not match"},
+      {"table bit-flipped, sealed: order", true, flip(11 + 28 + 3, true), "inconsistent: entries out of order"},
+      {"table bit-flipped, sealed: count", true, flip(10, true), "inconsistent: more than ten entries"},
+      {"table of a newer game", true, flip(8, true), "made by a newer game"},
+      {"table foreign", true, [](const std::string &p) { write_bytes(p, "rank score date\n"); },
+       "not a table of kept scores"},
+      {"table a directory", true, replace([](const std::string &p) { fs::create_directory(p); }),
+       "a directory, not a file"},
+      {"table a FIFO", true, replace([](const std::string &p) { mkfifo(p.c_str(), 0600); }),
+       "not a regular file"},
+      {"table a symlink", true, replace([&](const std::string &p) {
+          fs::copy_file(p + ".keep", elsewhere);
+          fs::create_symlink(elsewhere, p);
+       }), "a symbolic link, not followed"},
+      {"recording truncated", false, [](const std::string &p) { fs::resize_file(p, 100); },
+       "not the recording the table names"},
+      {"recording bit-flipped", false, flip(60, false), "not the recording the table names"},
+      {"recording of a newer game", false, [](const std::string &p) {
+          std::string b = read_bytes(p);
+          b[8] = 2;
+          set_le32(&b, 11 + (unsigned char)b[10] + 4,
+                   rec_crc32(0, (const unsigned char *)b.data(), 11 + (unsigned char)b[10] + 4));
+          write_bytes(p, b);
+       }, "made by a newer game (recording format 2; this game reads 1)"},
+      {"recording foreign", false, [](const std::string &p) { write_bytes(p, "hello"); },
+       "not a recording"},
+      {"recording a directory", false, replace([](const std::string &p) { fs::create_directory(p); }),
+       "a directory, not a file"},
+      {"recording a FIFO", false, replace([](const std::string &p) { mkfifo(p.c_str(), 0600); }),
+       "not a regular file"},
+      {"recording a symlink", false, replace([&](const std::string &p) {
+          write_bytes(elsewhere, read_bytes(p + ".keep"));
+          fs::create_symlink(elsewhere, p);
+       }), "a symbolic link, not followed"},
+   };
+   for (const HOSTILE &c : CASES) {
+      SCOPED_TRACE(c.name);
+      TearDown();
+      SetUp();
+      elsewhere = root + "/elsewhere";
+      three_kept();
+      std::string victim = c.on_table ? table() : recording(2);
+      fs::copy_file(victim, victim + ".keep");
+      c.harm(victim);
+      std::string before = fs::exists(elsewhere) ? read_bytes(elsewhere) : "";
+
+      std::string said = offer(250);
+      std::string aside = victim + ".set-aside-1";
+      EXPECT_EQ(said, "vorago: " + victim + ": " + c.line + "; set aside as " + aside + "\n");
+      EXPECT_TRUE(fs::exists(fs::symlink_status(aside))) << "not set aside";
+      if (fs::exists(elsewhere)) {
+         EXPECT_EQ(read_bytes(elsewhere), before) << "the link's target changed";
+      }
+      std::vector<unsigned> want = c.on_table ? std::vector<unsigned>{250}
+                                              : std::vector<unsigned>{300, 250, 100};
+      EXPECT_EQ(listed(), want);
+   }
+}
+
+/* Runs `body` in a child, its stderr returned; the child's exit status
+ * in *status. */
+std::string in_child(const std::function<int(void)> &body, int *status)
+{
+   int out[2];
+   if (pipe(out) != 0)
+      return "pipe";
+   pid_t child = fork();
+   if (child == 0) {
+      close(out[0]);
+      dup2(out[1], 2);
+      _exit(body());
+   }
+   close(out[1]);
+   std::string said;
+   char buf[512];
+   ssize_t n;
+   while ((n = read(out[0], buf, sizeof buf)) > 0)
+      said.append(buf, (size_t)n);
+   close(out[0]);
+   waitpid(child, status, 0);
+   return said;
+}
+
+/* A table the game may not read is left alone: one line, nothing kept,
+ * nothing rewritten.  Root reads anything, so a child gives up root. */
+TEST_F(KeptScores, AnUnreadableTableCostsOneLineAndIsLeftAsItWas)
+{
+   three_kept();
+   std::string before = read_bytes(table());
+   for (const std::string &p : {root, dir, dir + "/lock"}) {
+      if (geteuid() == 0) {
+         ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+      }
+   }
+   ASSERT_EQ(chmod(table().c_str(), 0), 0);
+   int status;
+   std::string said = in_child([]() {
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+         return 2;
+      kept_scores_offer(999, 5, cut_golden);
+      return 0;
+   }, &status);
+   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "could not give up root";
+   EXPECT_EQ(said, "vorago: " + table() + ": cannot be read (Permission denied)\n");
+   chmod(table().c_str(), 0600);
+   EXPECT_EQ(read_bytes(table()), before);
+   EXPECT_EQ(listed(), (std::vector<unsigned>{300, 200, 100}));
+}
+
+/* A home with no room, or none at all, or read-only: one line, once per
+ * run, and the table as it was. */
+TEST_F(KeptScores, AFullReadOnlyOrMissingHomeCostsOneLine)
+{
+   /* A small file system of its own, in a private mount namespace. */
+   int status;
+   std::string said = in_child([&]() {
+      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount("tmpfs", root.c_str(), "tmpfs", 0, "size=64k") != 0)
+         return 3;
+      for (int s : {200, 100, 300})
+         kept_scores_offer(s, s, cut_golden);
+      std::string before = read_bytes(table());
+      /* Fill what is left. */
+      int fd = open((root + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+      char block[4096] = {0};
+      while (write(fd, block, sizeof block) > 0)
+         ;
+      close(fd);
+      kept_scores_offer(400, 400, cut_golden);
+      kept_scores_offer(500, 500, cut_golden);
+      KEPT_TABLE t;
+      std::string after = read_bytes(table());
+      if (after != before || kept_table_parse((const unsigned char *)after.data(), after.size(), &t) ||
+          t.count != 3)
+         return 4;
+      for (const auto &e : fs::directory_iterator(dir))
+         if (e.path().filename().string()[0] == '.')
+            return 5;     /* a temporary file left behind */
+      return 0;
+   }, &status);
+   if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+      GTEST_SKIP() << "no private mount namespace here";
+   ASSERT_TRUE(WIFEXITED(status)) << said;
+   EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+   EXPECT_EQ(said, "vorago: " + dir + ": cannot keep the descent (No space left on device)\n");
+
+   said = in_child([&]() {
+      unsetenv("XDG_STATE_HOME");
+      unsetenv("HOME");
+      kept_scores_offer(400, 400, cut_golden);
+      kept_scores_offer(500, 500, cut_golden);
+      return 0;
+   }, &status);
+   EXPECT_EQ(said, "vorago: the kept scores: cannot keep the descent (HOME is not set)\n");
+
+   /* Read-only: a file system mounted so, as root ignores permissions. */
+   three_kept();
+   std::string before = read_bytes(table());
+   said = in_child([&]() {
+      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount(root.c_str(), root.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+          mount(nullptr, root.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+         return 3;
+      kept_scores_offer(400, 400, cut_golden);
+      kept_scores_offer(500, 500, cut_golden);
+      return 0;
+   }, &status);
+   if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+      GTEST_SKIP() << "no read-only bind mount here";
+   EXPECT_EQ(said, "vorago: " + dir + ": cannot keep the descent (" + dir +
+                   "/lock: Read-only file system)\n");
+   EXPECT_EQ(read_bytes(table()), before);
+}
+
+/* A game killed -9 at any moment of a write leaves a table that reads
+ * whole, each entry with its recording; leftovers are cleared later. */
+TEST_F(KeptScores, AKillDuringAWriteLeavesTheOldTable)
+{
+   three_kept();
+   for (int round = 0; round < 20; round++) {
+      SCOPED_TRACE(round);
+      pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+         for (int s = 1000;; s++)
+            kept_scores_offer(s, s, cut_golden);
+      }
+      usleep(2000 + 1500 * (round % 7));
+      kill(child, SIGKILL);
+      int status;
+      waitpid(child, &status, 0);
+      std::string said;
+      std::vector<unsigned> scores = listed(&said);
+      EXPECT_EQ(said, "");
+      ASSERT_GE(scores.size(), 3u);
+      EXPECT_TRUE(std::is_sorted(scores.rbegin(), scores.rend()));
+   }
+   EXPECT_EQ(offer(1), "");
+   for (const auto &e : fs::directory_iterator(dir))
+      EXPECT_NE(e.path().filename().string()[0], '.') << "a leftover: " << e.path();
+}
+
+/* Two games ending descents at the same moments: all of both are weighed,
+ * and the ten best of the two together are kept. */
+TEST_F(KeptScores, TwoGamesAtOnceLoseNothing)
+{
+   pid_t games[2];
+   for (int g = 0; g < 2; g++) {
+      games[g] = fork();
+      ASSERT_GE(games[g], 0);
+      if (games[g] == 0) {
+         for (int s = 1 + g; s <= 60; s += 2)
+            kept_scores_offer(s, s, cut_golden);
+         _exit(0);
+      }
+   }
+   for (pid_t g : games) {
+      int status;
+      waitpid(g, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+   }
+   EXPECT_EQ(listed(), (std::vector<unsigned>{60, 59, 58, 57, 56, 55, 54, 53, 52, 51}));
+}
+
+}  // namespace
+
+/* fuzz/kept-tables: ok-* tables are taken and write back to their bytes;
+ * bad-* are refused with a reason. */
+TEST(KeptTable, TheFuzzSeedsGetTheVerdictTheirNamesGive)
+{
+   int seen = 0;
+   for (const fs::directory_entry &e : fs::directory_iterator(source_path("fuzz/kept-tables"))) {
+      std::string name = e.path().filename().string();
+      SCOPED_TRACE(name);
+      std::string b = read_bytes(e.path().string());
+      KEPT_TABLE t;
+      const char *why = kept_table_parse((const unsigned char *)b.data(), b.size(), &t);
+      if (name.rfind("ok-", 0) == 0) {
+         EXPECT_EQ(why, nullptr) << why;
+         unsigned char back[KEPT_TABLE_MAX];
+         EXPECT_EQ(std::string((char *)back, kept_table_bytes(&t, back)), b);
+      }
+      else
+         EXPECT_NE(why, nullptr);
+      seen++;
+   }
+   EXPECT_GT(seen, 0);
+}
