@@ -6,7 +6,7 @@
 # --scale 2, and --scale 2 --fullscreen under openbox).  Every time the
 # game says it lost the display in one line and exits with status 1,
 # leaving no shared memory.  Each run has an X server of its own.
-# ctest parts: 4
+# ctest parts: 12
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"

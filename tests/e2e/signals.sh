@@ -8,7 +8,7 @@
 # memory left; SIGPIPE ends nothing; a quit signal the game
 # was started with ignored (nohup) stays ignored; the window's close button
 # ends it with status 0 on every screen, in every mode.
-# ctest parts: 4
+# ctest parts: 6
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
