@@ -15,7 +15,7 @@
 # end of the frame after it (median, 99th percentile, largest; ticks ended
 # by ENTER or ESC, and the start-up burst before the first frame, left out).  Take it on an idle machine: the load average is
 # printed before and after.  GAME OPTIONs are given to the game on every
-# run (--scale 3, say: the Xvfb is 2048x1536, room for a 1920x1440
+# run (--scale 4, say: the Xvfb is 2560x1920, room for a 2560x1920
 # window; or --record FILE, to compare with a run without); WAITS="clock" in the environment leaves out the yield runs.
 set -euo pipefail
 build=$(cd "${1:?usage: $0 BUILD_DIR [SECONDS [GAME OPTION...]]}" && pwd)
@@ -25,7 +25,7 @@ waits=${WAITS:-yield clock}
 src=$(cd "$(dirname "$0")/.." && pwd)
 
 if [ -z "${VORAGO_CPU_USE_X:-}" ]; then
-  VORAGO_CPU_USE_X=1 exec xvfb-run -a -s "-screen 0 2048x1536x24" bash "$0" "$@"
+  VORAGO_CPU_USE_X=1 exec xvfb-run -a -s "-screen 0 2560x1920x24" bash "$0" "$@"
 fi
 
 hz=$(getconf CLK_TCK)

@@ -22,6 +22,8 @@ static bool scaled(void)
 static bool open_mode(bool fullscreen)
 {
    int card = fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
+   if (!scaled())
+      view_release();   /* a scale given up (the benchmarks do) */
    if (scaled() ? !view_open(fullscreen) : set_gfx_mode(card, 640, 480, 0, 0) != 0)
       return false;
    in_fullscreen = fullscreen;
@@ -29,9 +31,10 @@ static bool open_mode(bool fullscreen)
    return true;
 }
 
-/* With a scale, full screen is opened at the desktop's size: on a desktop
- * smaller than the picture it would cut the picture off, so the game stays
- * in (or opens) its window, and the line says why, ending in `then`. */
+/* With a scale, full screen fills the monitor the window is on: on a
+ * monitor smaller than the picture it would cut the picture off, so the
+ * game stays in (or opens) its window, and the line says why, ending in
+ * `then`. */
 static bool too_small_for_fullscreen(const char *then)
 {
    int w, h;

@@ -19,7 +19,8 @@ static const char usage_text[] =
    "  --fullscreen     start in full screen\n"
    "  --windowed       start in a window (the default)\n"
    "  --scale N        show the 640x480 picture N times as large (N from 1 to 6);\n"
-   "                   --scale auto picks the largest that fits the desktop\n"
+   "                   --scale auto picks the largest that fits the monitor,\n"
+   "                   --scale fit fills the most of it at any size\n"
    "  --record FILE    write the session to FILE while playing\n"
    "  --replay FILE    show a recorded session again\n"
    "  --verify FILE    replay a recording without display or sound, print its scores\n"
@@ -53,8 +54,8 @@ static const char *match(const char *arg, const char *name)
 
 static bool parse_scale(const char *text, int *scale)
 {
-   if (strcmp(text, "auto") == 0) {
-      *scale = SCALE_AUTO;
+   if (strcmp(text, "auto") == 0 || strcmp(text, "fit") == 0) {
+      *scale = text[0] == 'a' ? SCALE_AUTO : SCALE_FIT;
       return true;
    }
    if (strlen(text) != 1 || text[0] < '1' || text[0] > '0' + SCALE_MAX)
@@ -106,7 +107,7 @@ int options_parse(int argc, char **argv)
 
       if (strcmp(name, "--scale") == 0) {
          if (!parse_scale(value, &options.scale))
-            return bad_argument("--scale takes 1 to 6 or auto, not", value);
+            return bad_argument("--scale takes 1 to 6, auto or fit, not", value);
          continue;
       }
       if (strcmp(name, "--replay-best") == 0) {

@@ -6,11 +6,12 @@
 #define VORAGO_OPTIONS_H
 
 #define SCALE_AUTO   (-1)     /* --scale auto: the largest that fits */
+#define SCALE_FIT    (-2)     /* --scale fit: the largest 4:3 area, fractional */
 #define SCALE_MAX    6
 
 typedef struct OPTIONS {
    bool fullscreen;           /* open full screen instead of a window */
-   int scale;                 /* 0 when not given, 1 .. SCALE_MAX, or SCALE_AUTO */
+   int scale;                 /* 0 when not given, 1 .. SCALE_MAX, SCALE_AUTO or SCALE_FIT */
    const char *record;        /* file to write the session to, or NULL */
    const char *replay;        /* recording to show again, or NULL */
    const char *verify;        /* recording to check without a display, or NULL */

@@ -1,104 +1,121 @@
-/* The picture is enlarged into a memory bitmap of its shown size and
- * copied with one blit, which the library sends to the X server as one
- * update, as it does the 640x480 frame.  stretch_blit straight to the
- * screen gives the same pixels for about twice the processor time, and
- * the library sends it in pieces (several flushes a frame): a screenshot
- * in flight caught N x N blocks split between two frames. */
+/* The library always opens its 640x480 window here; the X server then
+ * shows the picture at the window's size (server_view.cpp), and F and W
+ * ask the window manager for full screen and back, so neither changes the
+ * library's display.  When the server's view cannot start, the library
+ * shows the 640x480 picture as without a scale. */
+#include <X11/Xlib.h>
+
 #include "game/game.h"
+#include "platform/monitors.h"
 #include "platform/options.h"
 #include "platform/scale.h"
 #include "platform/scaled_view.h"
-#include "platform/work_area.h"
+#include "platform/server_view.h"
 
-static int window_scale = 0;        /* settled from options.scale below */
-static int settled_from = 0;        /* the options.scale it was settled from */
-static int shown_scale = 1;         /* the scale of the display now open */
-static int at_x = 0, at_y = 0;      /* the picture's top left on it */
-static BITMAP *enlarged = NULL;     /* the picture at shown_scale, above 1 */
+static int settled_from = 0;        /* the options.scale the size was settled from */
+static int window_w = PICTURE_W, window_h = PICTURE_H;
+static bool library_only = false;   /* the server's view could not start */
 
-void view_release(void)
+/* The space a window may take on the primary monitor (the window does
+ * not exist yet): the work area's part on it less room for a frame, or
+ * with no window manager the whole monitor. */
+static void window_space(int *w, int *h, bool *framed)
 {
-   if (enlarged)
-      destroy_bitmap(enlarged);
-   enlarged = NULL;
-}
-
-/* Made when a display opens at a new scale, never per frame; released by
- * the shutdown, while the library is still up. */
-static void make_enlarged(int scale)
-{
-   if (enlarged && enlarged->w == PICTURE_W * scale)
+   *w = 0;
+   *h = 0;
+   *framed = false;
+   Display *d = XOpenDisplay(NULL);
+   if (!d)
       return;
-   view_release();
-   if (scale == 1)
-      return;
-   enlarged = create_bitmap(PICTURE_W * scale, PICTURE_H * scale);
+   AREA monitor, area;
+   monitor_of(d, NULL, &monitor);
+   *framed = work_area_on(d, monitor, &area);
+   if (!*framed)
+      area = monitor;
+   *w = area.w;
+   *h = area.h;
+   XCloseDisplay(d);
 }
 
-static int auto_scale(void)
+/* Once per --scale: auto and fit ask the desktop only the first time. */
+static void settle_size(void)
 {
-   int dw = 0, dh = 0, aw = 0, ah = 0;
-   get_desktop_resolution(&dw, &dh);
-   bool has_area = desktop_work_area(&aw, &ah);
-   return scale_auto_choice(has_area, aw, ah, dw, dh);
-}
-
-/* Once per --scale: auto asks the desktop only the first time. */
-static void settle_scale(void)
-{
-   if (window_scale != 0 && settled_from == options.scale)
+   if (settled_from == options.scale)
       return;
    settled_from = options.scale;
-   window_scale = options.scale == SCALE_AUTO ? auto_scale() : options.scale;
+   int scale = options.scale, w = 0, h = 0;
+   bool framed = false;
+   if (scale == SCALE_AUTO || scale == SCALE_FIT)
+      window_space(&w, &h, &framed);
+   if (scale == SCALE_FIT) {
+      scale_fit_size(framed ? w - FRAME_ROOM_W : w, framed ? h - FRAME_ROOM_H : h,
+                     &window_w, &window_h);
+      return;
+   }
+   if (scale == SCALE_AUTO)
+      scale = scale_auto_choice(framed, w, h, w, h);
+   window_w = PICTURE_W * scale;
+   window_h = PICTURE_H * scale;
 }
 
 void view_window_size(int *w, int *h)
 {
-   settle_scale();
-   *w = PICTURE_W * window_scale;
-   *h = PICTURE_H * window_scale;
+   settle_size();
+   *w = window_w;
+   *h = window_h;
 }
 
 bool view_fullscreen_fits(int *w, int *h)
 {
-   if (get_desktop_resolution(w, h) != 0)
-      return true;
+   AREA m;
+   if (server_view_running())
+      server_view_monitor(&m);
+   else {
+      Display *d = XOpenDisplay(NULL);
+      if (!d)
+         return true;
+      monitor_of(d, NULL, &m);
+      XCloseDisplay(d);
+   }
+   *w = m.w;
+   *h = m.h;
    return *w >= PICTURE_W && *h >= PICTURE_H;
 }
 
 bool view_open(bool fullscreen)
 {
-   int w, h;
-   if (fullscreen) {
-      if (get_desktop_resolution(&w, &h) != 0)
-         view_window_size(&w, &h);
+   if (library_only) {
+      int card = fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
+      return set_gfx_mode(card, PICTURE_W, PICTURE_H, 0, 0) == 0;
    }
-   else
-      view_window_size(&w, &h);
-   int card = fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
-   if (set_gfx_mode(card, w, h, 0, 0) != 0)
-      return false;
-   shown_scale = fullscreen ? scale_to_fit(SCREEN_W, SCREEN_H) : window_scale;
-   scale_centre(shown_scale, SCREEN_W, SCREEN_H, &at_x, &at_y);
-   make_enlarged(shown_scale);
-   /* The border around a centred picture stays black (colour 0 of the
-    * default palette); frames only ever cover the picture. */
-   if (at_x != 0 || at_y != 0)
-      clear_bitmap(screen);
+   bool resettled = settled_from != options.scale;
+   int w, h;
+   view_window_size(&w, &h);
+   if (!screen || !server_view_running()) {
+      server_view_stop();
+      if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, PICTURE_W, PICTURE_H, 0, 0) != 0)
+         return false;
+      if (!server_view_start(options.scale == SCALE_FIT)) {
+         library_only = true;
+         return fullscreen ? view_open(true) : true;
+      }
+      server_view_resize(w, h);
+   }
+   else if (resettled)
+      server_view_resize(w, h);
+   server_view_fullscreen(fullscreen);
    return true;
 }
 
-/* Short of memory for the enlarged bitmap, stretch_blit still shows the
- * right pixels. */
 void view_show(BITMAP *frame)
 {
-   int w = PICTURE_W * shown_scale, h = PICTURE_H * shown_scale;
-   if (shown_scale == 1)
-      blit(frame, screen, 0, 0, at_x, at_y, PICTURE_W, PICTURE_H);
-   else if (enlarged) {
-      enlarge_picture(frame, enlarged, shown_scale);
-      blit(enlarged, screen, 0, 0, at_x, at_y, w, h);
-   }
+   if (library_only)
+      blit(frame, screen, 0, 0, 0, 0, PICTURE_W, PICTURE_H);
    else
-      stretch_blit(frame, screen, 0, 0, PICTURE_W, PICTURE_H, at_x, at_y, w, h);
+      server_view_show(frame);
+}
+
+void view_release(void)
+{
+   server_view_stop();
 }

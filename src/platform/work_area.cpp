@@ -65,23 +65,31 @@ bool fits(const uint32_t *area, uint32_t w, uint32_t h)
 
 }  // namespace
 
+bool desktop_work_rect(Display *d, AREA *area)
+{
+   uint32_t values[MAX_CARDINALS];
+   unsigned long n = 0;
+   /* x, y, width, height for each desktop. */
+   if (!root_cardinals(d, "_NET_WORKAREA", values, &n) || n < 4)
+      return false;
+   const uint32_t *mine = values + 4 * current_desktop(d, n / 4);
+   int screen = DefaultScreen(d);
+   if (!fits(mine, (uint32_t)DisplayWidth(d, screen), (uint32_t)DisplayHeight(d, screen)))
+      return false;
+   *area = AREA{(int)mine[0], (int)mine[1], (int)mine[2], (int)mine[3]};
+   return true;
+}
+
 bool desktop_work_area(int *w, int *h)
 {
    Display *d = XOpenDisplay(NULL);
    if (!d)
       return false;
-   uint32_t area[MAX_CARDINALS];
-   unsigned long n = 0;
-   bool found = false;
-   /* x, y, width, height for each desktop. */
-   if (root_cardinals(d, "_NET_WORKAREA", area, &n) && n >= 4) {
-      const uint32_t *mine = area + 4 * current_desktop(d, n / 4);
-      int screen = DefaultScreen(d);
-      found = fits(mine, (uint32_t)DisplayWidth(d, screen), (uint32_t)DisplayHeight(d, screen));
-      if (found) {
-         *w = (int)mine[2];
-         *h = (int)mine[3];
-      }
+   AREA area;
+   bool found = desktop_work_rect(d, &area);
+   if (found) {
+      *w = area.w;
+      *h = area.h;
    }
    XCloseDisplay(d);
    return found;

@@ -9,4 +9,14 @@
  * when it is malformed or does not fit inside the screen. */
 bool desktop_work_area(int *w, int *h);
 
+/* A rectangle of the X screen. */
+typedef struct AREA {
+   int x, y, w, h;
+} AREA;
+
+typedef struct _XDisplay Display;
+
+/* The same work area, with its place on the screen, read over d. */
+bool desktop_work_rect(Display *d, AREA *area);
+
 #endif

@@ -36,11 +36,11 @@ cases=$(cat <<EOT
 2 | err | vorago: unknown argument '' | ''
 2 | err | vorago: missing value after '--scale' | --scale
 2 | err | vorago: empty value in '--scale=' | --scale=
-2 | err | vorago: --scale takes 1 to 6 or auto, not '0' | --scale 0
-2 | err | vorago: --scale takes 1 to 6 or auto, not '7' | --scale 7
-2 | err | vorago: --scale takes 1 to 6 or auto, not '-1' | --scale -1
-2 | err | vorago: --scale takes 1 to 6 or auto, not '2x' | --scale=2x
-2 | err | vorago: --scale takes 1 to 6 or auto, not 'Auto' | --scale Auto
+2 | err | vorago: --scale takes 1 to 6, auto or fit, not '0' | --scale 0
+2 | err | vorago: --scale takes 1 to 6, auto or fit, not '7' | --scale 7
+2 | err | vorago: --scale takes 1 to 6, auto or fit, not '-1' | --scale -1
+2 | err | vorago: --scale takes 1 to 6, auto or fit, not '2x' | --scale=2x
+2 | err | vorago: --scale takes 1 to 6, auto or fit, not 'Auto' | --scale Auto
 2 | err | vorago: unknown argument '--bogus' | --scale 3 --bogus
 2 | err | vorago: --replay-best takes 1 to 10, not '0' | --replay-best 0
 2 | err | vorago: --replay-best takes 1 to 10, not '11' | --replay-best=11
@@ -52,6 +52,8 @@ cases=$(cat <<EOT
 1 | err | vorago: * | --scale 1
 1 | err | vorago: * | --scale=6 --windowed
 1 | err | vorago: * | --scale auto --fullscreen
+1 | err | vorago: * | --scale=fit
+2 | err | vorago: --scale takes 1 to 6, auto or fit, not 'fits' | --scale fits
 1 | err | vorago: * | --fullscreen --windowed
 1 | err | vorago: fifo: cannot create: not a regular file | --record fifo
 1 | err | vorago: folder: cannot create: is a directory | --record folder

@@ -2,10 +2,11 @@
 # The display lost under the game, each way of a table, on the title,
 # flight and wreck screens: the X server killed (KILL or TERM), the game's
 # window destroyed by another client, or the game's connection killed by
-# one (a window manager's force quit).  Every time the game says it lost
-# the display in one line and exits with status 1, leaving no shared
-# memory.  Each run has an X server of its own.
-# ctest parts: 4
+# one (a window manager's force quit), in each display mode (no option,
+# --scale 2, and --scale 2 --fullscreen under openbox).  Every time the
+# game says it lost the display in one line and exits with status 1,
+# leaving no shared memory.  Each run has an X server of its own.
+# ctest parts: 12
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
@@ -13,7 +14,7 @@ build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 
 work=$(mktemp -d)
 xvfb_pid=
-trap 'kill -9 ${game_pid:-} $xvfb_pid 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill -9 ${game_pid:-} ${wm_pid:-} $xvfb_pid 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 install_game
 screens=(title flight wreck)
 
@@ -25,20 +26,26 @@ ways=(
   "window-kill|connection killed by another client|xdotool windowkill \$game_window"
 )
 
-# Each way on each screen in turn: 25 runs of each way in the long series,
-# 100 in all; once on every screen otherwise.
-runs=$(series_runs 100 12)
+# Each way on each screen in turn (the 12 pairs), then again in the next
+# mode: 25 runs of each way in each mode in the long series, once on every
+# screen otherwise.
+modes=("${DISPLAY_MODES[@]}")
+pairs=$((${#ways[@]} * ${#screens[@]}))
+runs=$(series_runs $((25 * ${#ways[@]} * ${#modes[@]})) $((pairs * ${#modes[@]})))
 echo "== the display lost, $runs times"
 for ((i = 0; i < runs; i++)); do
   in_part "$i" || continue
   IFS='|' read -r _ what how <<<"${ways[i % ${#ways[@]}]}"
   screen=${screens[i % ${#screens[@]}]}
-  start_xvfb
+  # Room for the 1280x960 window of --scale 2.
+  start_xvfb 1920x1080x24
+  display_mode "${modes[i / pairs % ${#modes[@]}]}"
   launch
   reach "$screen"
   random_moment
   eval "$how" 2>/dev/null || true
-  expect_lost "$what on the $screen screen"
+  expect_lost "$what on the $screen screen (${game_options[*]:-no option})"
+  window_manager_down
   kill -9 "$xvfb_pid" 2>/dev/null || true
   wait "$xvfb_pid" 2>/dev/null || true
   xvfb_pid=

@@ -40,30 +40,33 @@ root="$scratch/root dir"
 dpkg -x "$deb" "$root"
 mkdir -p "$scratch/work dir" "$scratch/home"
 
-# The title screen: the opening funnel's walls at mid-height and no ship
-# between them.
+# title_shown WINDOW WxH: the window is WxH and shows the title screen,
+# enlarged to fill it: the opening funnel's walls at mid-height and no
+# ship between them.
 title_shown() {
    import -window "$1" "$scratch/shot.png" 2>/dev/null || return 1
-   [ "$(convert "$scratch/shot.png" -format \
-         '%w %h %[pixel:p{50,240}] %[pixel:p{590,240}] %[pixel:p{320,240}]' info:)" \
-     = "640 480 srgb(255,255,255) srgb(255,255,255) srgb(0,0,0)" ]
+   [ "$(convert "$scratch/shot.png" -format '%wx%h' info:)" = "$2" ] || return 1
+   [ "$(convert "$scratch/shot.png" -sample 640x480 -format \
+         '%[pixel:p{50,240}] %[pixel:p{590,240}] %[pixel:p{320,240}]' info:)" \
+     = "srgb(255,255,255) srgb(255,255,255) srgb(0,0,0)" ]
 }
 
-# Starts COMMAND... in CWD, waits for the title screen, presses ESC and
-# expects exit status 0 with no complaint from the game on stderr.
+# play_title_and_quit LABEL CWD WxH COMMAND...: starts COMMAND... in CWD,
+# waits for the title screen in a window of WxH, presses ESC and expects
+# exit status 0 with no complaint from the game on stderr.
 play_title_and_quit() {
-   local label=$1 cwd=$2 pid wid status=0 shown=0
-   shift 2
+   local label=$1 cwd=$2 size=$3 pid wid status=0 shown=0
+   shift 3
    (cd "$cwd" && exec "$@") >"$scratch/out" 2>"$scratch/err" &
    pid=$!
    wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^vorago$' | head -n 1) || true
    if [ -n "$wid" ]; then
       for _ in $(seq 300); do
-         if title_shown "$wid"; then shown=1; break; fi
+         if title_shown "$wid" "$size"; then shown=1; break; fi
          sleep 0.1
       done
    fi
-   [ "$shown" -eq 1 ] || fail "$label: no title screen within 30 s"
+   [ "$shown" -eq 1 ] || fail "$label: no title screen in a $size window within 30 s"
    if [ -n "$wid" ]; then
       xdotool mousemove --window "$wid" 320 240
       xdotool key Escape
@@ -83,7 +86,7 @@ play_title_and_quit() {
    echo "$label: title screen, ESC, exit status $status"
 }
 
-play_title_and_quit "from a folder with spaces" "$scratch/work dir" \
+play_title_and_quit "from a folder with spaces" "$scratch/work dir" 640x480 \
    "$root/usr/games/vorago" --windowed
 
 # The launcher hands on every argument as it was given, spaces and all.
@@ -94,11 +97,11 @@ head -n 1 "$scratch/err" | grep -qx "vorago: unknown argument 'an argument'" ||
    fail "an unknown argument: $(head -n 1 "$scratch/err")"
 
 # The menu runs the Exec line from the user's home folder.
-# It asks for the largest window that fits the desktop: 640x480 on this
-# 1024x768 one.
+# It asks for the largest 4:3 window that fits the desktop: all of this
+# 1024x768 one, with no window manager.
 exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/vorago.desktop")
-[ "$exec_line" = "/usr/games/vorago --scale auto" ] || fail "Exec=$exec_line"
-play_title_and_quit "from the menu" "$scratch/home" "$root/usr/games/vorago" --scale auto
+[ "$exec_line" = "/usr/games/vorago --scale fit" ] || fail "Exec=$exec_line"
+play_title_and_quit "from the menu" "$scratch/home" 1024x768 "$root/usr/games/vorago" --scale fit
 
 # Relative names, as an ordinary user: the launcher leaves the user in the
 # folder the command was run from, so --record, --replay and --verify name

@@ -3,16 +3,19 @@
 # caption and the score stays; P again goes on from the same score, the
 # paused time not caught up; Pause does the same; the focus moving to
 # another window pauses the flight, and only P goes on, not the focus
-# coming back.  ESC still ends the game from a pause.
+# coming back.  ESC still ends the game from a pause.  All of it in each
+# display mode.
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
 . "$src/tests/e2e/lib/outside.bash"
+# Room for the 1280x960 window.
+xvfb_screen=1920x1080x24
 ensure_xvfb "$@"
 
 work=$(mktemp -d)
 focus=
-trap 'kill -9 ${game_pid:-} $focus 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill -9 ${game_pid:-} $focus ${wm_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 install_game
 
 expect_paused() {
@@ -32,46 +35,53 @@ expect_going_on() {
   [ -n "$(colour_box "$work/$2.png" '#FF00FF')" ] || fail "$2: no ship"
 }
 
-launch
-reach flight
-sleep 0.3
-for k in p Pause; do
-  echo "== $k pauses and goes on"
-  key_to_game "$k"
-  expect_paused "paused-$k"
+for mode in "${DISPLAY_MODES[@]}"; do
+  display_mode "$mode"
+  echo "==== $mode"
+  launch
+  reach flight
+  sleep 0.3
+  for k in p Pause; do
+    echo "== $k pauses and goes on"
+    key_to_game "$k"
+    expect_paused "paused-$k"
+    before=$score
+    sleep 2
+    key_to_game "$k"
+    expect_going_on "$before" "going-on-$k"
+    echo "score $before, paused, then $score"
+  done
+
+  echo "== the focus moving away pauses"
+  # A fresh flight: an unsteered one that went on long enough (a loaded
+  # machine makes every screenshot slow) would end on a wall first.
+  key_to_game Escape
+  wait_exit 10
+  [ "$game_status" = 0 ] || fail "exit status $game_status after ESC in flight"
+  launch
+  reach flight
+  sleep 0.3
+  # The game has the focus first: with no window manager, the pointer
+  # decides, and it need not be over the window.
+  xdotool windowfocus --sync "$game_window" 2>/dev/null || true
+  "$build/tests/window_manager" focus-away >"$work/focus.out" &
+  focus=$!
+  wait_for "the focus moved to another window" grep -q focused "$work/focus.out"
+  expect_paused focus-lost
   before=$score
-  sleep 2
-  key_to_game "$k"
-  expect_going_on "$before" "going-on-$k"
-  echo "score $before, paused, then $score"
+  xdotool windowfocus --sync "$game_window" 2>/dev/null || true
+  sleep 0.3
+  expect_paused focus-back
+  [ "$score" = "$before" ] || fail "the focus coming back went on"
+  kill "$focus"; wait "$focus" 2>/dev/null || true; focus=
+  key_to_game p
+  expect_going_on "$before" focus-going-on
+
+  echo "== ESC from a pause"
+  key_to_game p
+  wait_for "the paused caption before ESC" caption_shown before-esc
+  key_to_game Escape
+  wait_exit 10
+  [ "$game_status" = 0 ] || fail "exit status $game_status after ESC in a pause"
 done
-
-echo "== the focus moving away pauses"
-# A fresh flight: an unsteered one that went on long enough (a loaded
-# machine makes every screenshot slow) would end on a wall first.
-key_to_game Escape
-wait_exit 10
-[ "$game_status" = 0 ] || fail "exit status $game_status after ESC in flight"
-launch
-reach flight
-sleep 0.3
-"$build/tests/window_manager" focus-away >"$work/focus.out" &
-focus=$!
-wait_for "the focus moved to another window" grep -q focused "$work/focus.out"
-expect_paused focus-lost
-before=$score
-xdotool windowfocus --sync "$game_window" 2>/dev/null || true
-sleep 0.3
-expect_paused focus-back
-[ "$score" = "$before" ] || fail "the focus coming back went on"
-kill "$focus"; wait "$focus" 2>/dev/null || true; focus=
-key_to_game p
-expect_going_on "$before" focus-going-on
-
-echo "== ESC from a pause"
-key_to_game p
-wait_for "the paused caption before ESC" caption_shown before-esc
-key_to_game Escape
-wait_exit 10
-[ "$game_status" = 0 ] || fail "exit status $game_status after ESC in a pause"
 echo "PASS"

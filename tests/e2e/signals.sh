@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Signals and the close button end the game as ESC does.  SIGINT, SIGTERM,
 # SIGHUP and SIGQUIT, each sent at a random moment of the title screen, of
-# a flight and of the full-screen title (sometimes twice in a row), with no
-# display option and at --scale 2 (whose full screen shows the picture
-# scaled), end it cleanly with status 128 + N, no message from the library
-# and no shared memory left; SIGPIPE ends nothing; a quit signal the game
+# a flight and of the full-screen title (sometimes twice in a row), in each
+# display mode (no option, --scale 2, whose full screen shows the picture
+# scaled, and --scale 2 --fullscreen under a window manager), end it
+# cleanly with status 128 + N, no message from the library and no shared
+# memory left; SIGPIPE ends nothing; a quit signal the game
 # was started with ignored (nohup) stays ignored; the window's close button
-# ends it with status 0 on every screen, in both modes.
-# ctest parts: 4
+# ends it with status 0 on every screen, in every mode.
+# ctest parts: 6
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
@@ -31,17 +32,19 @@ expect_clean_end() {
   no_segment_left
 }
 
-# The runs cycle through every screen in every mode: each six runs cover
-# the three screens in both.
-modes=(plain scale2)
-runs=$(series_runs 30 6)
+# The runs cycle through every screen in every mode: each 3 x modes runs
+# cover the three screens in all of them.  The long series makes each
+# screen in each mode 5 times; otherwise once.
+modes=("${DISPLAY_MODES[@]}")
+cases=$((3 * ${#modes[@]}))
+runs=$(series_runs $((5 * cases)) "$cases")
 for sig in INT TERM HUP QUIT; do
   n=$(kill -l "$sig")
   echo "== SIG$sig, $runs times"
   for ((i = 0; i < runs; i++)); do
     in_part "$i" || continue
     screen=${screens[i % 3]}
-    display_mode "${modes[i / 3 % 2]}"
+    display_mode "${modes[i / 3 % ${#modes[@]}]}"
     launch
     reach "$screen"
     random_moment

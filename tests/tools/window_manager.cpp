@@ -4,7 +4,13 @@
  *                                 button does (WM_DELETE_WINDOW);
  *   window_manager focus-away     maps a window of its own and gives it
  *                                 the keyboard focus, prints "focused",
- *                                 and keeps it until killed. */
+ *                                 and keeps it until killed;
+ *   window_manager cover X Y W H  maps a window of its own there, above
+ *                                 all others (override-redirect), prints
+ *                                 "covering", and keeps it until killed;
+ *   window_manager maximize WINDOW
+ *                                 asks a window manager to maximize the
+ *                                 window (_NET_WM_STATE). */
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,18 +18,29 @@
 
 #include <X11/Xlib.h>
 
-static int close_window(Display *d, Window w)
+/* A client message about window w of `type` with up to four values,
+ * sent to `to` with `mask`. */
+static int send_message(Display *d, Window to, long mask, Window w, const char *type,
+                        long l0, long l1, long l2, long l3)
 {
    XEvent e = {};
    e.xclient.type = ClientMessage;
    e.xclient.window = w;
-   e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+   e.xclient.message_type = XInternAtom(d, type, False);
    e.xclient.format = 32;
-   e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
-   e.xclient.data.l[1] = CurrentTime;
-   XSendEvent(d, w, False, NoEventMask, &e);
+   e.xclient.data.l[0] = l0;
+   e.xclient.data.l[1] = l1;
+   e.xclient.data.l[2] = l2;
+   e.xclient.data.l[3] = l3;
+   XSendEvent(d, to, False, mask, &e);
    XSync(d, False);
    return 0;
+}
+
+static int close_window(Display *d, Window w)
+{
+   return send_message(d, w, NoEventMask, w, "WM_PROTOCOLS",
+                       (long)XInternAtom(d, "WM_DELETE_WINDOW", False), CurrentTime, 0, 0);
 }
 
 static int focus_away(Display *d)
@@ -44,6 +61,38 @@ static int focus_away(Display *d)
       pause();
 }
 
+static int cover(Display *d, char **rect)
+{
+   XSetWindowAttributes a = {};
+   a.override_redirect = True;
+   a.background_pixel = 0x123456;   /* a colour the game never shows */
+   a.event_mask = StructureNotifyMask;
+   Window w = XCreateWindow(d, DefaultRootWindow(d), atoi(rect[0]), atoi(rect[1]),
+                            (unsigned)atoi(rect[2]), (unsigned)atoi(rect[3]), 0,
+                            CopyFromParent, InputOutput, CopyFromParent,
+                            CWOverrideRedirect | CWBackPixel | CWEventMask, &a);
+   XMapRaised(d, w);
+   for (XEvent e;;) {
+      XNextEvent(d, &e);
+      if (e.type == MapNotify)
+         break;
+   }
+   XSync(d, False);
+   printf("covering\n");
+   fflush(stdout);
+   for (;;)
+      pause();
+}
+
+/* Added (1) by an application (1). */
+static int maximize(Display *d, Window w)
+{
+   return send_message(d, DefaultRootWindow(d), SubstructureRedirectMask | SubstructureNotifyMask,
+                       w, "_NET_WM_STATE", 1,
+                       (long)XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                       (long)XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False), 1);
+}
+
 int main(int argc, char **argv)
 {
    Display *d = XOpenDisplay(nullptr);
@@ -55,6 +104,10 @@ int main(int argc, char **argv)
       return close_window(d, (Window)strtoul(argv[2], nullptr, 0));
    if (argc == 2 && strcmp(argv[1], "focus-away") == 0)
       return focus_away(d);
-   fprintf(stderr, "usage: window_manager close WINDOW | focus-away\n");
+   if (argc == 6 && strcmp(argv[1], "cover") == 0)
+      return cover(d, argv + 2);
+   if (argc == 3 && strcmp(argv[1], "maximize") == 0)
+      return maximize(d, (Window)strtoul(argv[2], nullptr, 0));
+   fprintf(stderr, "usage: window_manager close WINDOW | focus-away | cover X Y W H | maximize WINDOW\n");
    return 2;
 }

@@ -15,19 +15,57 @@ install_game() {
   cp "$build/vorago" "$src"/data/*.wav "$game_dir/"
 }
 
-# The display mode launch starts the game in: its options and the size of
-# the window they open.
+# The display mode launch starts the game in: its options, the size of
+# the window they open, and where the 640x480 picture shows on the screen
+# (WxH+X+Y, enlarged to WxH).
 game_options=()
 game_size=640x480
+picture_at=640x480+0+0
 
-# display_mode MODE: plain (no option) or scale2 (--scale 2, a 1280x960
-# window; F then opens full screen with the picture scaled to fit).
+# Every display mode an outside event is tried in, for the scripts to loop
+# over (VORAGO_DISPLAY_MODES="plain" in the environment narrows it down).
+read -r -a DISPLAY_MODES <<<"${VORAGO_DISPLAY_MODES:-plain scale2 full}"
+
+# display_mode MODE: plain (no option), scale2 (--scale 2, a 1280x960
+# window; F then makes it full screen with the picture scaled to fit), or
+# full (--scale 2 --fullscreen under openbox: the window manager's full
+# screen over the whole Xvfb screen).  Openbox runs in full mode only.
 display_mode() {
   case $1 in
-    plain) game_options=(); game_size=640x480 ;;
-    scale2) game_options=(--scale 2); game_size=1280x960 ;;
+    plain) game_options=(); game_size=640x480; picture_at=640x480+0+0; window_manager_down ;;
+    scale2) game_options=(--scale 2); game_size=1280x960; picture_at=1280x960+0+0; window_manager_down ;;
+    full)
+      window_manager_up
+      game_options=(--scale 2 --fullscreen)
+      game_size=$(xwininfo -root | sed -n 's/^ *-geometry \([0-9]*x[0-9]*\).*/\1/p')
+      local w=${game_size%x*} h=${game_size#*x} n=6
+      while ((n > 1 && (640 * n > w || 480 * n > h))); do n=$((n - 1)); done
+      picture_at=$((640 * n))x$((480 * n))+$(((w - 640 * n) / 2))+$(((h - 480 * n) / 2)) ;;
     *) fail "no display mode $1" ;;
   esac
+}
+
+# Openbox on $DISPLAY, started once there and waited for; stopped, and
+# its mark on the root window taken away, for the modes without it.
+wm_pid=
+window_manager_up() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  local i
+  for ((i = 0; i < 300; i++)); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended at start on $DISPLAY: $(cat "$work/openbox.log")"
+    sleep 0.1
+  done
+  fail "openbox did not announce itself on $DISPLAY within 30 s: $(cat "$work/openbox.log")"
+}
+window_manager_down() {
+  [ -n "$wm_pid" ] || return 0
+  kill "$wm_pid" 2>/dev/null || true
+  wait "$wm_pid" 2>/dev/null || true
+  wm_pid=
+  xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null || true
 }
 
 # launch [ENV=VALUE...]: starts ./vorago in $game_dir with $game_options
@@ -41,8 +79,10 @@ launch() {
   local tries
   for ((tries = 0; tries < 3; tries++)); do
     start_once "$@" && return 0
+    local status=0
+    wait "$game_pid" 2>/dev/null || status=$?
     grep -q '^vorago: cannot \(start the Allegro library\|reach the X display\)' "$work/stderr" \
-      || fail "the game ended at start-up on $DISPLAY: $(cat "$work/stderr")"
+      || fail "the game ended at start-up on $DISPLAY with status $status: $(cat "$work/stderr")"
     wait "$game_pid" 2>/dev/null || true
     echo "note: the library could not reach $DISPLAY; starting again"
   done
@@ -105,7 +145,8 @@ random_moment() { sleep "0.$(printf '%03d' $((RANDOM % 400)))"; }
 # snap NAME: a screenshot, with the score read off it and the paused
 # caption's white pixels, if any (score and caption set).
 snap() {
-  shot "$work/$1.png"
+  import -window root -crop "$picture_at" +repage "$work/$1-shown.png"
+  convert "$work/$1-shown.png" -sample 640x480 "$work/$1.png"
   convert "$work/$1.png" -type TrueColor "BMP3:$work/$1.bmp"
   score=$("$build/tests/read_score" "$work/$1.bmp") || fail "no score in $1"
   convert "$work/$1.png" -crop 200x8+220+28 +repage "$work/$1-caption.png"

@@ -1,0 +1,40 @@
+/* The scaled picture drawn by the X server: a window of the game's own,
+ * on a connection of its own, over the library's 640x480 window inside
+ * the library's top-level window.  Each frame the 640x480 picture goes to
+ * the server once, and the server enlarges it (RENDER); without RENDER
+ * the game enlarges it into a 32-bit shared-memory image in one pass.
+ * Only scaled_view.cpp calls these. */
+#ifndef VORAGO_SERVER_VIEW_H
+#define VORAGO_SERVER_VIEW_H
+
+#include <allegro.h>
+
+#include "platform/work_area.h"
+
+/* After the library's 640x480 window opened: the connection, the window
+ * over the library's, and the top-level made resizable.  `fit` places the
+ * picture at a fractional scale, else at whole scales.  False, after one
+ * line on stderr, when it cannot (the library then shows the picture). */
+bool server_view_start(bool fit);
+
+/* Whether it started and has not stopped. */
+bool server_view_running(void);
+
+/* Before the library's display closes, and at shutdown. */
+void server_view_stop(void);
+
+/* Asks for the top-level window to be w x h. */
+void server_view_resize(int w, int h);
+
+/* Full screen on the monitor the window is on, through the window
+ * manager (_NET_WM_STATE_FULLSCREEN), or with none by placing the window
+ * over that monitor; off returns to the window's former size and place. */
+void server_view_fullscreen(bool on);
+
+/* The monitor the window is on. */
+void server_view_monitor(AREA *monitor);
+
+/* Sends the 640x480 frame to the server and shows it enlarged. */
+void server_view_show(BITMAP *frame);
+
+#endif
