@@ -18,8 +18,9 @@
  * buffer above, unless the player's allegro.cfg names its own. */
 void sound_choose_buffer(void);
 
-/* Loads hum.wav, jet.wav and explode.wav from the working directory and
- * starts the hum and jet loops at volume 0. */
+/* Loads hum.wav, jet.wav and explode.wav from VORAGO_SOUND_DIR (set by the
+ * installed launcher), or else from the working directory, and starts the
+ * hum and jet loops at volume 0. */
 void start_sounds(void);
 void free_sounds(void);
 
