@@ -304,18 +304,24 @@ expose)
   echo "-- title"
   cover_and_back title
   shows x2 || fail "the title did not come back after covering"
-  echo "-- flight, started by ENTER typed with the pointer over the picture (no window manager)"
+  echo "-- paused, in a flight started by ENTER typed with the pointer over the picture (no window manager)"
   xdotool mousemove 1000 700
   xdotool key --delay 100 Return
   wait_for "ENTER typed over the picture to start a flight" ship_in typed
-  cover_and_back flight
-  wait_for "the flight to come back after covering" uncovered
-  echo "-- paused"
+  # Paused at once: an unsteered ship meets a wall within seconds, and a
+  # loaded machine's screenshots take that long.
   key_to_game p
   wait_for "the paused caption" caption_shown paused
+  ship_in paused-ship || fail "the flight had ended before P paused it"
   import -window root -crop 1280x960+0+0 +repage "$work/paused-before.png"
   cover_and_back paused
   wait_for "the paused picture to come back after covering" paused_back
+  echo "-- moving again"
+  key_to_game p
+  cover_and_back flight
+  wait_for "the moving picture to come back after covering" uncovered
+  [ "$(diff_pixels "$work/paused-before.png" "$work/flight.png")" != 0 ] \
+    || fail "the picture stayed as paused after P was typed again"
   end_game
   ;;
 esac
