@@ -17,6 +17,10 @@
 # printed before and after.  GAME OPTIONs are given to the game on every
 # run (--scale 4, say: the Xvfb is 2560x1920, room for a 2560x1920
 # window; or --record FILE, to compare with a run without); WAITS="clock" in the environment leaves out the yield runs.
+# PIN=1 puts the X server on the second core and the game on the first:
+# on two cores the server, woken by the game's frame, may run its
+# enlarging on the game's core and hold the game's thread until it is
+# done, which the gaps then count.
 set -euo pipefail
 build=$(cd "${1:?usage: $0 BUILD_DIR [SECONDS [GAME OPTION...]]}" && pwd)
 secs=${2:-20}
@@ -42,6 +46,7 @@ cp "$build/vorago" "$src"/data/*.wav "$work/"
 
 # Our X server, the one serving $DISPLAY (other Xvfb may be running).
 xvfb_pid=$(pgrep -f "^Xvfb $DISPLAY " | head -1)
+[ -n "${PIN:-}" ] && taskset -a -p -c 1 "$xvfb_pid" >/dev/null
 
 # cpu_ticks PID: user + system clock ticks used so far.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
@@ -58,7 +63,7 @@ tap() { xdotool key --window "$(window)" --delay 60 "$1" 2>/dev/null || true; }
 # run WAIT SCENE: one run; prints one row of the table.
 run() {
   local wait=$1 scene=$2
-  (cd "$work" && VORAGO_TRACE_WAIT=$wait exec ./vorago "${game_options[@]}") 2>"$work/stderr" &
+  (cd "$work" && VORAGO_TRACE_WAIT=$wait exec ${PIN:+taskset -c 0} ./vorago "${game_options[@]}") 2>"$work/stderr" &
   game_pid=$!
   timeout 20 xdotool search --sync --limit 1 --name '^vorago$' >/dev/null \
     || { echo "no game window appeared" >&2; exit 1; }
