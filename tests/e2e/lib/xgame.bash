@@ -10,11 +10,11 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 . "$(dirname "${BASH_SOURCE[0]}")/xvfb.bash"
 
-# Under the sanitizer build the library unloads its ALSA sound module at
-# exit, so the leaks inside ALSA's configuration are reported against no
-# module and no suppression can name them.  Leaks do not set the exit
-# status here; check_sanitizers fails on any report that reaches the
-# game's own sources, and on every memory or undefined-behaviour error.
+# Leaks do not set the exit status here (the system libraries' own, which
+# tests/lsan.supp names, may vary with the machine); check_sanitizers fails
+# on any leak report that reaches the game's own sources, and on every
+# memory or undefined-behaviour error.  The sanitizer build's game keeps
+# the library's modules loaded at exit, so their frames can be named.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}exitcode=0"
 
 check_sanitizers() {
@@ -22,7 +22,7 @@ check_sanitizers() {
     fail "sanitizer report: $(cat "$1")"
   fi
   if grep -q 'ERROR: LeakSanitizer' "$1" \
-     && grep -q -E '#[0-9]+ .* in .*/src/(game|sim|render)/' "$1"; then
+     && grep -q -E '#[0-9]+ .* in .*/src/(game|sim|render|platform)/' "$1"; then
     fail "the game's own code leaks: $(cat "$1")"
   fi
   return 0
