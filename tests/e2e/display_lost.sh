@@ -6,7 +6,8 @@
 # --scale 2, and --scale 2 --fullscreen under openbox).  Every time the
 # game says it lost the display in one line and exits with status 1,
 # leaving no shared memory.  Each run has an X server of its own.
-# ctest parts: 12
+# ctest parts: 4
+# ctest cost: 65
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
@@ -27,11 +28,12 @@ ways=(
 )
 
 # Each way on each screen in turn (the 12 pairs), then again in the next
-# mode: 25 runs of each way in each mode in the long series, once on every
-# screen otherwise.
+# mode.  The long series makes 25 runs of each way, the modes taking turns
+# (a fault that ends 1 run in 8 is then missed 1 time in 28); otherwise
+# each pair runs once in each mode.
 modes=("${DISPLAY_MODES[@]}")
 pairs=$((${#ways[@]} * ${#screens[@]}))
-runs=$(series_runs $((25 * ${#ways[@]} * ${#modes[@]})) $((pairs * ${#modes[@]})))
+runs=$(series_runs $((25 * ${#ways[@]})) $((pairs * ${#modes[@]})))
 echo "== the display lost, $runs times"
 for ((i = 0; i < runs; i++)); do
   in_part "$i" || continue

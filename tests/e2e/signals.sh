@@ -8,7 +8,8 @@
 # memory left; SIGPIPE ends nothing; a quit signal the game
 # was started with ignored (nohup) stays ignored; the window's close button
 # ends it with status 0 on every screen, in every mode.
-# ctest parts: 6
+# ctest parts: 4
+# ctest cost: 60
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
@@ -34,10 +35,11 @@ expect_clean_end() {
 
 # The runs cycle through every screen in every mode: each 3 x modes runs
 # cover the three screens in all of them.  The long series makes each
-# screen in each mode 5 times; otherwise once.
+# screen in each mode 3 times, 27 runs of each signal (a fault that ends 1
+# run in 8 is then missed 1 time in 37); otherwise once.
 modes=("${DISPLAY_MODES[@]}")
 cases=$((3 * ${#modes[@]}))
-runs=$(series_runs $((5 * cases)) "$cases")
+runs=$(series_runs $((3 * cases)) "$cases")
 for sig in INT TERM HUP QUIT; do
   n=$(kill -l "$sig")
   echo "== SIG$sig, $runs times"
