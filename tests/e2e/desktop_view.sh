@@ -20,13 +20,14 @@
 #             in flight and paused; with no window manager, a key typed
 #             with the pointer over the picture reaches the game.
 # ctest parts: 5
+# ctest cost: 40
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
 . "$src/tests/e2e/lib/outside.bash"
 
 # part:screen size; each part runs this script again, on its own server
-# (the long build's ctest runs them side by side, one a test).
+# (ctest runs them side by side, one a test).
 parts=(wm:2048x1536 scale4:2560x1920 monitors:2560x1600 norender:2048x1536 expose:1920x1080)
 part=${3:-}
 if [ -z "$part" ]; then

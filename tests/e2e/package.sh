@@ -8,6 +8,9 @@
 # entry's Exec line; then, as an ordinary user in a folder of its own,
 # records a session, verifies and replays it under relative file names.
 # Usage: package.sh BUILD_FOLDER SOURCE_FOLDER
+# ctest: not in the sanitizer build
+# (the package is made from the plain build, as shipped)
+# ctest cost: 80
 set -euo pipefail
 . "$(dirname "$0")/lib/xvfb.bash"
 ensure_xvfb "$@"

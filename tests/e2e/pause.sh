@@ -5,6 +5,10 @@
 # another window pauses the flight, and only P goes on, not the focus
 # coming back.  ESC still ends the game from a pause.  All of it in each
 # display mode.
+# ctest: not in the sanitizer build
+# (what it adds is timing and focus at the game's real speed; the pause's
+# code runs under the sanitizers in the taps and gamepad tests)
+# ctest cost: 100
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"

@@ -11,6 +11,7 @@
 # the desktop, or the window manager's work area less room for a frame;
 # on a desktop smaller than 640x480, F and --fullscreen with a scale leave
 # the game in its window and say so in one line.
+# ctest cost: 60
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"

@@ -8,6 +8,7 @@
 # The clocks jumping on with no stop at all (the timer thread stalls with
 # no continue to tell) are noticed too.  Then one real stop of 60 s in
 # flight: back paused, not wrecked, the score where it was.
+# ctest cost: 75
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"

@@ -115,9 +115,9 @@ key_to_game() { xdotool key --window "$game_window" "$@" 2>/dev/null || true; }
 series_runs() { if [ "${VORAGO_LONG_SERIES:-0}" = 1 ]; then echo "$1"; else echo "$2"; fi; }
 
 # in_part I: whether run I of a series is this process's.  A script whose
-# header says "# ctest parts: N" is run by ctest as N tests side by side in
-# the long series, with VORAGO_SERIES_PART=K/N: part K makes runs K-1,
-# K-1+N, K-1+2N...  What is not a series runs in part 1 (in_part 0).
+# header says "# ctest parts: N" is run by ctest as N tests side by side,
+# with VORAGO_SERIES_PART=K/N: part K makes runs K-1, K-1+N, K-1+2N...
+# What is not a series runs in part 1 (in_part 0).
 in_part() {
   local part=${VORAGO_SERIES_PART:-1/1}
   (($1 % ${part#*/} == ${part%/*} - 1))
