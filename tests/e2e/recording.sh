@@ -7,11 +7,15 @@
 # --verify prints the scores the session reached, and refuses a file cut
 # short or not a recording with one line and status 1.  Frames and sound
 # calls are compared through the log that VORAGO_TEST_LOG asks for.
+# The display mode changes neither: a session recorded at --scale 2
+# replays the same in a plain window and in full screen with a scale.
 # The exits wait long: under the sanitizer build, on a loaded machine, the
 # leak report at exit alone has been seen to take over 20 s.
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
+# Room for the 1280x960 window of --scale 2.
+xvfb_screen=1920x1080x24
 ensure_xvfb "$@"
 
 work=$(mktemp -d)
@@ -49,6 +53,25 @@ wait_exit 90
 [ "$game_status" = 0 ] || fail "exit status $game_status after the replay"
 cmp "$work/record.log" "$work/replay.log" \
   || fail "the replay's frames or sound calls differ: $(diff "$work/record.log" "$work/replay.log" | head -5)"
+
+echo "== recorded at --scale 2, replayed plain and in full screen with a scale"
+VORAGO_TEST_LOG=$work/scaled.log start_game "$game_dir" ./vorago --scale 2 --record "$work/scaled.vrec"
+press Return
+sleep 0.3
+hold Right; sleep 0.6; release Right
+sleep 0.3
+press Escape
+wait_exit 60
+[ "$game_status" = 0 ] || fail "exit status $game_status after recording at --scale 2: $(cat "$work/stderr")"
+grep -q ' descent [0-9]*: ' "$work/scaled.log" || fail "no descent recorded at --scale 2"
+for mode in "" "--scale 2 --fullscreen"; do
+  # shellcheck disable=SC2086
+  VORAGO_TEST_LOG=$work/scaled-replay.log start_game "$game_dir" ./vorago --replay "$work/scaled.vrec" $mode
+  wait_exit 90
+  [ "$game_status" = 0 ] || fail "exit status $game_status replaying (${mode:-no option}): $(cat "$work/stderr")"
+  cmp "$work/scaled.log" "$work/scaled-replay.log" \
+    || fail "replayed with ${mode:-no option}, the --scale 2 recording's frames or sound calls differ"
+done
 
 echo "== ESC ends a replay early"
 VORAGO_TEST_LOG=$work/early.log ASAN_OPTIONS=$(no_leak_check) start_game "$game_dir" ./vorago --replay "$rec"
