@@ -41,7 +41,11 @@ void scale_fit_size(int w, int h, int *fit_w, int *fit_h)
 void scale_place(bool fit, int w, int h, PLACEMENT *p)
 {
    if (fit) {
-      scale_fit_size(w, h, &p->w, &p->h);
+      /* No larger than the largest whole scale: a window made huge by
+       * another program would otherwise ask the server for a pixmap of
+       * hundreds of megabytes. */
+      scale_fit_size(std::min(w, PICTURE_W * SCALE_MAX), std::min(h, PICTURE_H * SCALE_MAX),
+                     &p->w, &p->h);
       p->whole = (p->w + PICTURE_W - 1) / PICTURE_W;
    }
    else {

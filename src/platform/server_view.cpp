@@ -55,6 +55,7 @@ struct BUFFER {
    XShmSegmentInfo segment;
    bool shm;                  /* in shared memory */
    bool pending;              /* sent, and the server not yet done with it */
+   unsigned long serial;      /* the request that sent it last */
 };
 BUFFER buffers[2] = {};
 int last = 0;                 /* the buffer sent last */
@@ -67,6 +68,7 @@ bool have_lut = false, have_frame = false;
 int win_w = PICTURE_W, win_h = PICTURE_H;
 PLACEMENT place = {0, 0, PICTURE_W, PICTURE_H, 1};
 bool full = false;
+bool full_by_manager = false; /* full screen was asked of a window manager */
 AREA saved = {0, 0, 0, 0};    /* the window before full screen, with no window manager */
 
 std::mutex lock;
@@ -101,6 +103,11 @@ void make_lut(void)
    have_lut = true;
 }
 
+/* Whether the server takes shared memory, learnt from the first attach,
+ * which the main thread makes at start; a later one (a resize without
+ * RENDER, on the watcher thread) then never swaps the process's error
+ * handler. */
+enum { SHM_UNTRIED, SHM_TAKEN, SHM_REFUSED } shm_answer = SHM_UNTRIED;
 bool shm_refused = false;
 int refuse_shm(Display *, XErrorEvent *)
 {
@@ -129,20 +136,28 @@ void free_buffers(void)
 }
 
 /* A 32-bit image of w x h, in shared memory when the server takes it
- * (marked for removal as soon as both sides are attached). */
+ * (marked for removal at once: Linux lets the server attach it still, and
+ * nothing is left behind however the game ends). */
 bool make_buffer(BUFFER *b, int w, int h)
 {
    b->shm = false;
    b->pending = false;
    XShmSegmentInfo &segment = b->segment;
-   if (XShmQueryExtension(d)) {
+   if (shm_answer != SHM_REFUSED && XShmQueryExtension(d)) {
       b->image = XShmCreateImage(d, visual, depth, ZPixmap, NULL, &segment, w, h);
       if (b->image) {
          segment.shmid = shmget(IPC_PRIVATE, (size_t)b->image->bytes_per_line * h, IPC_CREAT | 0600);
          segment.shmaddr = segment.shmid < 0 ? (char *)-1 : (char *)shmat(segment.shmid, NULL, 0);
+         if (segment.shmid >= 0)
+            shmctl(segment.shmid, IPC_RMID, NULL);
          if (segment.shmaddr != (char *)-1) {
             b->image->data = segment.shmaddr;
             segment.readOnly = False;
+            if (shm_answer == SHM_TAKEN) {
+               XShmAttach(d, &segment);
+               b->shm = true;
+               return true;
+            }
             /* A server that cannot reach this memory (another machine)
              * refuses the attach: that refusal is no lost window. */
             shm_refused = false;
@@ -150,15 +165,13 @@ bool make_buffer(BUFFER *b, int w, int h)
             XShmAttach(d, &segment);
             XSync(d, False);
             XSetErrorHandler(was);
-            shmctl(segment.shmid, IPC_RMID, NULL);
+            shm_answer = shm_refused ? SHM_REFUSED : SHM_TAKEN;
             if (!shm_refused) {
                b->shm = true;
                return true;
             }
             shmdt(segment.shmaddr);
          }
-         else if (segment.shmid >= 0)
-            shmctl(segment.shmid, IPC_RMID, NULL);
          b->image->data = NULL;
          XDestroyImage(b->image);
          b->image = NULL;
@@ -190,6 +203,7 @@ void put_image(BUFFER *b, Drawable to, int x, int y, int w, int h)
 {
    GC gc = DefaultGC(d, DefaultScreen(d));
    if (b->shm) {
+      b->serial = NextRequest(d);
       XShmPutImage(d, to, gc, b->image, 0, 0, x, y, w, h, True);
       b->pending = true;
    }
@@ -287,8 +301,11 @@ void handle(const XEvent &e)
    else if (e.type == Expose && e.xexpose.window == own && e.xexpose.count == 0)
       paint();
    else if (e.type == completion)
+      /* A completion that wait_until_read's sync left queued tells of an
+       * earlier put of the buffer, not of the one now pending. */
       for (BUFFER &b : buffers)
-         if (b.segment.shmseg == reinterpret_cast<const XShmCompletionEvent &>(e).shmseg)
+         if (b.segment.shmseg == reinterpret_cast<const XShmCompletionEvent &>(e).shmseg &&
+             e.xany.serial >= b.serial)
             b.pending = false;
 }
 
@@ -369,6 +386,7 @@ void close_connection(void)
    last = 0;
    completion = -1;
    have_frame = have_lut = false;
+   shm_answer = SHM_UNTRIED;
 }
 
 }  // namespace
@@ -483,7 +501,11 @@ void server_view_fullscreen(bool on)
    if (on == full)
       return;
    full = on;
-   if (window_manager()) {
+   /* Left the way it was entered, even if the window manager has gone or
+    * come since. */
+   if (on)
+      full_by_manager = window_manager();
+   if (full_by_manager) {
       XEvent e = {};
       e.xclient.type = ClientMessage;
       e.xclient.window = top;
@@ -501,7 +523,7 @@ void server_view_fullscreen(bool on)
       monitor_of(d, &saved, &m);
       XMoveResizeWindow(d, top, m.x, m.y, m.w, m.h);
    }
-   else
+   else if (saved.w > 0)
       XMoveResizeWindow(d, top, saved.x, saved.y, saved.w, saved.h);
    XFlush(d);
 }

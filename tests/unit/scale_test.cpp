@@ -86,7 +86,7 @@ TEST(Scale, EnlargedPixelsRepeatEachLookedUpPixel)
 
 /* Whole scales: the largest that fits, centred.  Fit: the largest 4:3
  * area, centred, first enlarged to the whole scale just above it; never
- * below 640x480. */
+ * below 640x480 nor above the largest whole scale. */
 TEST(Scale, PlacedInAnyWindow)
 {
    struct { bool fit; int w, h; PLACEMENT want; } cases[] = {
@@ -103,6 +103,8 @@ TEST(Scale, PlacedInAnyWindow)
       {true, 1000, 2000, {0, 625, 1000, 750, 2}},
       {true, 3840, 2160, {480, 0, 2880, 2160, 5}},
       {true, 641, 483, {0, 1, 640, 480, 1}},
+      {true, 16000, 12000, {6080, 4560, 3840, 2880, 6}},
+      {true, 20000, 3000, {8080, 60, 3840, 2880, 6}},
    };
    for (auto c : cases) {
       PLACEMENT p = {-9, -9, -9, -9, -9};
