@@ -41,26 +41,31 @@ cp "$work/title.png" "$build/e2e-title.png"    # the README's pictures
 press Return
 wait_for "the ship in flight after ENTER" ship_shown
 cp "$work/ship-now.png" "$work/flight1.png"
-top1=$(ship_top "$work/flight1.png")
-[ "$top1" -ge 228 ] && [ "$top1" -le 232 ] || fail "the ship starts at y=$top1, not at the centre"
-w1=$(score_width "$work/flight1.png")
-# DOWN held, then P: the paused frame is shot at leisure, however slow the
-# machine (a moving ship would reach the floor while a shot is taken).
+# DOWN held, then P at once: an unsteered ship meets a wall within seconds,
+# and on a loaded machine a shot can take that long, so the frames are
+# looked at once the flight is paused.
 paused_shown() {
   shot "$work/flight2.png"
   convert "$work/flight2.png" -crop 200x8+220+28 +repage "$work/caption.png"
   [ -n "$(colour_box "$work/caption.png" white)" ]
 }
 hold Down; sleep 0.6
-shot "$work/moving.png"                        # the README's picture, in motion
 press p
 release Down
 wait_for "the paused flight after P" paused_shown
+top1=$(ship_top "$work/flight1.png")
+[ "$top1" -ge 228 ] && [ "$top1" -le 232 ] || fail "the ship starts at y=$top1, not at the centre"
+w1=$(score_width "$work/flight1.png")
 top2=$(ship_top "$work/flight2.png")
 w2=$(score_width "$work/flight2.png")
 [ "$top2" -gt "$top1" ] || fail "DOWN did not move the ship (y $top1 -> $top2)"
 [ "$(diff_pixels "$work/flight1.png" "$work/flight2.png")" != 0 ] || fail "the picture froze"
 [ "$w2" -gt "$w1" ] || fail "the score did not grow (text width $w1 -> $w2)"
+# The README's picture, in motion: the flight goes on, DOWN held.
+hold Down
+press p
+shot "$work/moving.png"
+release Down
 cp "$work/moving.png" "$build/e2e-flight.png"
 echo "ship y $top1 -> $top2, score width $w1 -> $w2"
 
