@@ -506,13 +506,22 @@ void server_view_fullscreen(bool on)
    if (on)
       full_by_manager = window_manager();
    if (full_by_manager) {
+      Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+      Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+      /* A window manager still taking the window up reads its state
+       * from this property and drops a message about a window it does
+       * not yet manage; one that manages it already acts on the message
+       * below. */
+      if (on)
+         XChangeProperty(d, top, state, XA_ATOM, 32, PropModeAppend,
+                         reinterpret_cast<unsigned char *>(&fullscreen), 1);
       XEvent e = {};
       e.xclient.type = ClientMessage;
       e.xclient.window = top;
-      e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+      e.xclient.message_type = state;
       e.xclient.format = 32;
       e.xclient.data.l[0] = on ? 1 : 0;   /* add or remove */
-      e.xclient.data.l[1] = (long)XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+      e.xclient.data.l[1] = (long)fullscreen;
       e.xclient.data.l[3] = 1;            /* from an application */
       XSendEvent(d, DefaultRootWindow(d), False,
                  SubstructureRedirectMask | SubstructureNotifyMask, &e);
