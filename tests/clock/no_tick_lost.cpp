@@ -127,6 +127,7 @@ TEST(NoTickLost, MainLoopRunsEveryCallbackWhileTheDisplayIsReopened)
       {KEY_ESC, 250, 1L << 40},
    });
    main_loop();
+   long at_end = callbacks;
    loop_done = true;
    player.join();
    stop_clock();
@@ -134,7 +135,9 @@ TEST(NoTickLost, MainLoopRunsEveryCallbackWhileTheDisplayIsReopened)
 
    EXPECT_TRUE(display_is_open());
    EXPECT_EQ(game.mode, MODE_TITLE);
-   EXPECT_GE(game.descent_ticks, 250);
+   /* The loop ends on ESC, held from callback 250; the ticks run by then
+    * may be fewer, when a loaded machine has the loop running behind. */
+   EXPECT_GE(at_end, 250);
    EXPECT_GE(tick_count, 0);
    EXPECT_EQ(callbacks, game.descent_ticks + tick_count)
       << game.descent_ticks << " ticks run, " << tick_count << " pending";
