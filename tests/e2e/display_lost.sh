@@ -15,7 +15,7 @@ build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 
 work=$(mktemp -d)
 xvfb_pid=
-trap 'kill -9 ${game_pid:-} ${wm_pid:-} $xvfb_pid 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill_children 9 ${game_pid:-} ${wm_pid:-} $xvfb_pid 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 install_game
 screens=(title flight wreck)
 

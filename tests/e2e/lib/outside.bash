@@ -92,8 +92,8 @@ launch() {
 start_once() {
   (cd "$game_dir" && exec env "$@" ./vorago "${game_options[@]}") 2>"$work/stderr" &
   game_pid=$!
-  local i
-  for ((i = 0; i < 400; i++)); do
+  local until=$((SECONDS + 30))
+  while ((SECONDS < until)); do
     game_window=$(xdotool search --name '^vorago$' 2>/dev/null | head -n 1 || true)
     if [ -n "$game_window" ] \
        && xdotool getwindowgeometry "$game_window" 2>/dev/null | grep -q "Geometry: $game_size"; then
@@ -103,7 +103,28 @@ start_once() {
     kill -0 "$game_pid" 2>/dev/null || return 1
     sleep 0.05
   done
-  fail "no game window appeared"
+  fail "no game window of $game_size within 30 s on $DISPLAY with ${game_options[*]:-no option}: $(window_report)"
+}
+
+# What is on the display when the game's window is not as awaited: the
+# game's windows with their size and state, the window manager's log, and
+# what the game wrote.
+window_report() {
+  local w
+  for w in $(xdotool search --name '^vorago$' 2>/dev/null); do
+    printf '\n  window %s: %s; %s; %s' "$w" \
+      "$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/ *Geometry: //p')" \
+      "$(xprop -id "$w" _NET_WM_STATE WM_STATE 2>/dev/null | tr '\n' ' ')" \
+      "$(xwininfo -id "$w" 2>/dev/null | grep -E 'Map State|Absolute' | tr -s ' \n' ' ')"
+  done
+  if [ -n "${wm_pid:-}" ]; then
+    printf '\n  openbox %s; its log: %s' \
+      "$(kill -0 "$wm_pid" 2>/dev/null && echo running || echo "not running")" \
+      "$(cat "$work/openbox.log" 2>/dev/null)"
+  fi
+  printf '\n  the game %s; its stderr: %s' \
+    "$(kill -0 "$game_pid" 2>/dev/null && echo running || echo "not running")" \
+    "$(cat "$work/stderr" 2>/dev/null)"
 }
 
 key_to_game() { xdotool key --window "$game_window" "$@" 2>/dev/null || true; }
@@ -148,9 +169,19 @@ snap() {
   import -window root -crop "$picture_at" +repage "$work/$1-shown.png"
   convert "$work/$1-shown.png" -sample 640x480 "$work/$1.png"
   convert "$work/$1.png" -type TrueColor "BMP3:$work/$1.bmp"
-  score=$("$build/tests/read_score" "$work/$1.bmp") || fail "no score in $1"
+  score=$("$build/tests/read_score" "$work/$1.bmp") \
+    || fail "no score in $1 (${game_options[*]:-no option}): $(picture_report "$work/$1.png")"
   convert "$work/$1.png" -crop 200x8+220+28 +repage "$work/$1-caption.png"
   caption=$(colour_box "$work/$1-caption.png" white)
+}
+
+# picture_report PNG: what a 640x480 picture shows where the score is
+# drawn (a lit pixel #, a dark one .), and how many colours it has.
+picture_report() {
+  printf '%s colours; the score row:\n' "$(convert "$1" -format '%k' info: 2>/dev/null)"
+  convert "$1" -crop 160x12+240+14 +repage -depth 8 txt:- 2>/dev/null | awk -F'[,:( ]+' '
+    NR > 1 { row[$2] = row[$2] (($3 > 128) ? "#" : ".") }
+    END { for (y = 0; y < 12; y++) print "  " row[y] }'
 }
 
 # caption_shown NAME / caption_gone NAME: a snap shows the paused caption,

@@ -6,7 +6,7 @@
 # press and release together, as a quick tap: the game keeps a press until
 # its next tick.
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() { echo "FAIL: $*$(xvfb_report)" >&2; exit 1; }
 
 . "$(dirname "${BASH_SOURCE[0]}")/xvfb.bash"
 

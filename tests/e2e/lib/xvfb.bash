@@ -6,11 +6,14 @@
 # scripts run side by side never race for one; -noreset keeps it from
 # resetting each time its last client leaves (a client connecting just
 # then is refused).
+# Its messages go to $xvfb_log, in $work when the script has one (a fatal
+# error and its backtrace are told there, not by the kernel).
 start_xvfb() {
   local size=${1:-1024x768x24} named i n
   shift || true
   named=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -noreset "$@" 3>"$named" 2>/dev/null &
+  if [ -n "${work:-}" ]; then xvfb_log=$work/xvfb.log; else xvfb_log=$(mktemp); fi
+  Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -noreset "$@" 3>"$named" 2>"$xvfb_log" &
   xvfb_pid=$!
   for ((i = 0; i < 600; i++)); do
     [ -s "$named" ] && break
@@ -24,6 +27,33 @@ start_xvfb() {
     exit 1
   fi
   export DISPLAY=":$n"
+  # For a script run on it by with_xvfb, to tell when it has gone.
+  export VORAGO_XVFB_PID=$xvfb_pid VORAGO_XVFB_LOG=$xvfb_log
+}
+
+# xvfb_report: when the script's X server has ended, says so with the end
+# of its log (nothing while it runs).
+xvfb_report() {
+  local pid=${VORAGO_XVFB_PID:-}
+  [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null || return 0
+  printf '\n(the X server of %s, process %s, has ended; its last words: %s)' "$DISPLAY" "$pid" \
+    "$(grep -v -E '^(_XSERVTrans|The XKEYBOARD keymap|> |Errors from xkbcomp)' "${VORAGO_XVFB_LOG:-/dev/null}" 2>/dev/null | tail -n 12)"
+}
+
+# kill_children SIGNAL PID...: signals those of the processes that are
+# still this shell's children.  A test's last game has ended and been
+# reaped by the time its script exits, and on a busy machine its number
+# may by then be another program's: another test's X server, say.
+kill_children() {
+  local sig=$1 p stat ppid
+  shift
+  for p in "$@"; do
+    stat=$(cat "/proc/$p/stat" 2>/dev/null) || continue
+    stat=${stat##*) }   # past the program's name, which may hold spaces
+    read -r _ ppid _ <<<"$stat"
+    [ "$ppid" = "$$" ] && kill "-$sig" "$p" 2>/dev/null
+  done
+  return 0
 }
 
 # with_xvfb WxHxD COMMAND...: runs COMMAND on an X server of its own,
@@ -32,10 +62,11 @@ with_xvfb() {
   local size=$1 status=0
   shift
   start_xvfb "$size"
-  trap 'kill -9 $xvfb_pid 2>/dev/null || true' EXIT
+  trap 'kill_children 9 $xvfb_pid; [ -n "${work:-}" ] || rm -f "$xvfb_log"' EXIT
   "$@" || status=$?
   kill "$xvfb_pid" 2>/dev/null || true
   wait "$xvfb_pid" 2>/dev/null || true
+  [ -n "${work:-}" ] || rm -f "$xvfb_log"
   trap - EXIT
   return "$status"
 }
