@@ -165,11 +165,12 @@ wm)
     convert "$work/typed.png" -crop 200x8+220+28 +repage "$work/typed-caption.png"
     colour_box "$work/typed-caption.png" white
   }
+  typed_flight() { [ -z "$(typed_caption)" ] && [ -n "$(colour_box "$work/typed.png" '#FF00FF')" ]; }
   typed Return
-  sleep 0.3
+  wait_for "ENTER typed over the picture to start a flight" typed_flight
   typed p
   typed_paused() { [ -n "$(typed_caption)" ]; }
-  wait_for "ENTER and P typed over the picture to pause a flight" typed_paused
+  wait_for "P typed over the picture to pause the flight" typed_paused
   key_to_game p
 
   echo "-- maximized"

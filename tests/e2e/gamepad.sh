@@ -83,9 +83,7 @@ grep -q -E '^descent 1: score [1-9][0-9]*(, |$)' "$work/verify.out" \
 
 echo "== the joystick driver fails to install"
 launch LD_PRELOAD="$build/tests/liballegro_probe.so" VORAGO_PROBE_FAIL=install_joystick
-reach flight
-sleep 0.3
-snap flying
+fly flying
 [ "$score" -gt 0 ] || fail "ENTER did not start a descent without the driver"
 escape
 wait_exit 10

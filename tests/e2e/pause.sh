@@ -22,16 +22,6 @@ focus=
 trap 'kill_children 9 ${game_pid:-} $focus ${wm_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 install_game
 
-# flying NAME: the picture shows a flight: the ship, no paused caption.
-flying() { snap "$1" && [ -z "$caption" ] && [ -n "$(colour_box "$work/$1.png" '#FF00FF')" ]; }
-# fly: ENTER on the title, and the flight seen.  P then follows at once:
-# an unsteered ship meets a wall within seconds, and on a loaded machine
-# the game can fall that far behind.
-fly() {
-  reach flight
-  wait_for "the flight after ENTER" flying "flight-$1"
-}
-
 expect_paused() {
   wait_for "$1: the paused caption" caption_shown "$1"
   local frozen=$score
@@ -53,7 +43,7 @@ for mode in "${DISPLAY_MODES[@]}"; do
   display_mode "$mode"
   echo "==== $mode"
   launch
-  fly "$mode"
+  fly "flight-$mode"
   for k in p Pause; do
     echo "== $k pauses and goes on"
     key_to_game "$k"
@@ -72,7 +62,7 @@ for mode in "${DISPLAY_MODES[@]}"; do
   wait_exit 10
   [ "$game_status" = 0 ] || fail "exit status $game_status after ESC in flight"
   launch
-  fly "$mode-focus"
+  fly "flight-$mode-focus"
   # The game has the focus first: with no window manager, the pointer
   # decides, and it need not be over the window.
   xdotool windowfocus --sync "$game_window" 2>/dev/null || true

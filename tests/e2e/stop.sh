@@ -82,8 +82,7 @@ expect_esc_ends "title after 40 minutes"
 echo "== a 40-minute stop in flight"
 shift_clocks 0
 launch_shifted
-reach flight
-sleep 0.3
+fly before-40min
 kill -STOP "$game_pid"
 snap before-40min
 shift_clocks 2400
@@ -102,8 +101,7 @@ expect_esc_ends "title after the clocks jumped"
 
 echo "== a real stop of 60 s in flight"
 launch
-reach flight
-sleep 0.3
+fly before-60s
 kill -STOP "$game_pid"
 snap before-60s
 sleep 60

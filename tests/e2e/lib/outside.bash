@@ -160,6 +160,17 @@ reach() {
   esac
 }
 
+# flying NAME: a snap shows a flight: the ship, no paused caption.
+flying() { snap "$1" && [ -z "$caption" ] && [ -n "$(colour_box "$work/$1.png" '#FF00FF')" ]; }
+
+# fly NAME: ENTER on the title, and the flight seen (snap NAME).  What the
+# test does in flight should follow at once: an unsteered ship meets a
+# wall within seconds, and a loaded machine can hold the game back as long.
+fly() {
+  reach flight
+  wait_for "the flight after ENTER" flying "$1"
+}
+
 # A moment somewhere in the next 0.4 s.
 random_moment() { sleep "0.$(printf '%03d' $((RANDOM % 400)))"; }
 
