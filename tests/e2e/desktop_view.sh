@@ -195,9 +195,9 @@ wm)
 
   echo "-- --fullscreen: a window that opens in flight takes the focus and pauses"
   game_options=(--scale 2 --fullscreen); game_size=2048x1536
+  picture_at=1920x1440+64+48
   launch
-  key_to_game Return
-  sleep 0.3
+  fly full-flight
   "$build/tests/window_manager" focus-away >"$work/focus.out" &
   helpers+=($!)
   wait_for "the focus moved to another window" grep -q focused "$work/focus.out"
@@ -218,7 +218,6 @@ wm)
   xdotool key --delay 100 alt+Tab
   until_active "$other" || fail "Alt+Tab did not leave the full-screen game: active $(active)"
   kill "${helpers[-1]}"; wait "${helpers[-1]}" 2>/dev/null || true
-  picture_at=1920x1440+64+48
   wait_for "the focus loss to pause the flight" caption_shown paused
   end_game
 
