@@ -42,10 +42,13 @@ expect_going_on() {
 for mode in "${DISPLAY_MODES[@]}"; do
   display_mode "$mode"
   echo "==== $mode"
-  launch
-  fly "flight-$mode"
+  # Each key in a flight of its own: an unsteered one that went on long
+  # enough (a loaded machine makes every screenshot slow) would end on a
+  # wall first.
   for k in p Pause; do
     echo "== $k pauses and goes on"
+    launch
+    fly "flight-$mode-$k"
     key_to_game "$k"
     expect_paused "paused-$k"
     before=$score
@@ -53,14 +56,12 @@ for mode in "${DISPLAY_MODES[@]}"; do
     key_to_game "$k"
     expect_going_on "$before" "going-on-$k"
     echo "score $before, paused, then $score"
+    key_to_game Escape
+    wait_exit 10
+    [ "$game_status" = 0 ] || fail "exit status $game_status after ESC in flight"
   done
 
   echo "== the focus moving away pauses"
-  # A fresh flight: an unsteered one that went on long enough (a loaded
-  # machine makes every screenshot slow) would end on a wall first.
-  key_to_game Escape
-  wait_exit 10
-  [ "$game_status" = 0 ] || fail "exit status $game_status after ESC in flight"
   launch
   fly "flight-$mode-focus"
   # The game has the focus first: with no window manager, the pointer

@@ -160,12 +160,17 @@ reach() {
   esac
 }
 
-# flying NAME: a snap shows a flight: the ship, no paused caption.
-flying() { snap "$1" && [ -z "$caption" ] && [ -n "$(colour_box "$work/$1.png" '#FF00FF')" ]; }
+# flying NAME: the picture shows the ship (the title has none), looked
+# for in one pass over a screenshot: the sooner the test acts, the less
+# the flight has to outlast.
+flying() {
+  import -window root -crop "$picture_at" +repage "$work/$1-shown.png"
+  [ -n "$(colour_box "$work/$1-shown.png" '#FF00FF')" ]
+}
 
-# fly NAME: ENTER on the title, and the flight seen (snap NAME).  What the
-# test does in flight should follow at once: an unsteered ship meets a
-# wall within seconds, and a loaded machine can hold the game back as long.
+# fly NAME: ENTER on the title, and the flight seen.  What the test does
+# in flight should follow at once: an unsteered ship meets a wall within
+# seconds, and a loaded machine can hold the game back as long.
 fly() {
   reach flight
   wait_for "the flight after ENTER" flying "$1"
