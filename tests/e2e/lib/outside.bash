@@ -54,11 +54,26 @@ window_manager_up() {
   wm_pid=$!
   local i
   for ((i = 0; i < 300; i++)); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended at start on $DISPLAY: $(cat "$work/openbox.log")"
     sleep 0.1
   done
-  fail "openbox did not announce itself on $DISPLAY within 30 s: $(cat "$work/openbox.log")"
+  ((i < 300)) || fail "openbox did not announce itself on $DISPLAY within 30 s: $(cat "$work/openbox.log")"
+  # It announces itself before it takes up windows, and its first start
+  # on a freshly installed system was seen to take over a minute to get
+  # there (the game's window then waits unmapped).  A window of the
+  # test's own, shown and focused, tells that it has.
+  "$build/tests/window_manager" focus-away >"$work/wm-ready.out" 2>&1 &
+  local probe=$!
+  for ((i = 0; i < 1800; i++)); do
+    grep -q focused "$work/wm-ready.out" && break
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$probe" 2>/dev/null || true
+  wait "$probe" 2>/dev/null || true
+  grep -q focused "$work/wm-ready.out" \
+    || fail "openbox took up no window on $DISPLAY within 180 s: $(cat "$work/openbox.log")"
 }
 window_manager_down() {
   [ -n "$wm_pid" ] || return 0
