@@ -50,6 +50,20 @@ display_mode() {
 wm_pid=
 window_manager_up() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+  # Openbox announces itself before it takes up windows, and on a freshly
+  # installed system its first start was seen to announce itself and then
+  # take up no window for minutes (the game's window waits unmapped).  A
+  # window of the test's own, shown and focused, tells that it works; an
+  # openbox that has not got there in 20 s is started again.
+  local tries
+  for ((tries = 0; tries < 3; tries++)); do
+    openbox_once && return 0
+    echo "note: openbox on $DISPLAY took up no window within 20 s; starting it again"
+    window_manager_down
+  done
+  fail "openbox took up no window on $DISPLAY in three starts: $(cat "$work/openbox.log")"
+}
+openbox_once() {
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   wm_pid=$!
   local i
@@ -59,21 +73,16 @@ window_manager_up() {
     sleep 0.1
   done
   ((i < 300)) || fail "openbox did not announce itself on $DISPLAY within 30 s: $(cat "$work/openbox.log")"
-  # It announces itself before it takes up windows, and its first start
-  # on a freshly installed system was seen to take over a minute to get
-  # there (the game's window then waits unmapped).  A window of the
-  # test's own, shown and focused, tells that it has.
   "$build/tests/window_manager" focus-away >"$work/wm-ready.out" 2>&1 &
   local probe=$!
-  for ((i = 0; i < 1800; i++)); do
+  for ((i = 0; i < 200; i++)); do
     grep -q focused "$work/wm-ready.out" && break
     kill -0 "$wm_pid" 2>/dev/null || break
     sleep 0.1
   done
   kill "$probe" 2>/dev/null || true
   wait "$probe" 2>/dev/null || true
-  grep -q focused "$work/wm-ready.out" \
-    || fail "openbox took up no window on $DISPLAY within 180 s: $(cat "$work/openbox.log")"
+  grep -q focused "$work/wm-ready.out"
 }
 window_manager_down() {
   [ -n "$wm_pid" ] || return 0
