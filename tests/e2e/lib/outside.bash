@@ -54,11 +54,11 @@ window_manager_up() {
   # installed system its first start was seen to announce itself and then
   # take up no window for minutes (the game's window waits unmapped).  A
   # window of the test's own, shown and focused, tells that it works; an
-  # openbox that has not got there in 20 s is started again.
+  # openbox that has not got there in 60 s is started again.
   local tries
   for ((tries = 0; tries < 3; tries++)); do
     openbox_once && return 0
-    echo "note: openbox on $DISPLAY took up no window within 20 s; starting it again"
+    echo "note: openbox on $DISPLAY took up no window within 60 s; starting it again"
     window_manager_down
   done
   fail "openbox took up no window on $DISPLAY in three starts: $(cat "$work/openbox.log")"
@@ -75,7 +75,7 @@ openbox_once() {
   ((i < 300)) || fail "openbox did not announce itself on $DISPLAY within 30 s: $(cat "$work/openbox.log")"
   "$build/tests/window_manager" focus-away >"$work/wm-ready.out" 2>&1 &
   local probe=$!
-  for ((i = 0; i < 200; i++)); do
+  for ((i = 0; i < 600; i++)); do
     grep -q focused "$work/wm-ready.out" && break
     kill -0 "$wm_pid" 2>/dev/null || break
     sleep 0.1
