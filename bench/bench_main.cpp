@@ -12,9 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "game/game.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "game/startup.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include "game/game.h"
-#include "platform/display.h"
-#include "platform/options.h"
+#include "platform/display/display.h"
+#include "platform/process/options.h"
 #include "render/frame.h"
 #include "scenes.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/kept_scores.h"
+#include "platform/files/kept_scores.h"
 
 namespace {
 

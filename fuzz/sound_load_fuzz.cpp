@@ -16,8 +16,8 @@
 
 #include <allegro.h>
 
-#include "platform/sound.h"
-#include "platform/wav_check.h"
+#include "platform/sound/sound.h"
+#include "platform/sound/wav_check.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <allegro.h>
 
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "game/game.h"
 #include "game/main_loop.h"
 #include "game/startup.h"

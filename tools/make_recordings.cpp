@@ -27,7 +27,7 @@
 #include "game/main_loop.h"
 #include "game/session.h"
 #include "game/startup.h"
-#include "platform/recording.h"
+#include "platform/files/recording.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
  * (ESC, ENTER, F, W, P, Pause) that began and ended since the previous
  * tick reads as down through the next tick, as if held through it, so no
  * short tap is lost between two reads.  What the gamepad holds is folded
- * in (platform/gamepad.h).  A recorded session can stand in for it
+ * in (platform/pad/gamepad.h).  A recorded session can stand in for it
  * without the flight, steering or frame code knowing. */
 #ifndef VORAGO_INPUT_H
 #define VORAGO_INPUT_H

@@ -3,8 +3,8 @@
 #include <allegro.h>
 
 #include "game/startup.h"
-#include "platform/kept_scores.h"
-#include "platform/options.h"
+#include "platform/files/kept_scores.h"
+#include "platform/process/options.h"
 
 int main(int argc, char **argv)
 {

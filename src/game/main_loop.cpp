@@ -1,6 +1,6 @@
 /* The main loop and the game modes.  This file decides the order of
  * everything that happens in a tick. */
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "game/counters.h"
 #include "game/game.h"
 #include "game/input.h"
@@ -8,10 +8,10 @@
 #include "game/mute.h"
 #include "game/pause.h"
 #include "game/session.h"
-#include "platform/gamepad.h"
-#include "platform/requests.h"
-#include "platform/tick_clock.h"
-#include "platform/tick_trace.h"
+#include "platform/pad/gamepad.h"
+#include "platform/process/requests.h"
+#include "platform/process/tick_clock.h"
+#include "platform/process/tick_trace.h"
 #include "render/frame.h"
 #include "sim/explosion.h"
 #include "sim/shaft.h"

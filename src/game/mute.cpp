@@ -1,9 +1,9 @@
-/* The mute key, on top of the sound's own mute (platform/sound.h). */
+/* The mute key, on top of the sound's own mute (platform/sound/sound.h). */
 #include <allegro.h>
 
 #include "game/input.h"
 #include "game/mute.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 static bool m_down = false;
 

@@ -4,7 +4,7 @@
 #include "game/input.h"
 #include "game/pause.h"
 #include "game/session.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "render/frame.h"
 
 static bool p_down = false, pause_down = false;

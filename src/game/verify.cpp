@@ -10,7 +10,7 @@
 #include "game/main_loop.h"
 #include "game/session.h"
 #include "game/startup.h"
-#include "platform/display.h"
+#include "platform/display/display.h"
 
 bool headless_start(void)
 {

@@ -3,7 +3,7 @@
  * computed in double: truncate(x - 5), never truncate(x) - 5. */
 #include "game/game.h"
 #include "game/input.h"
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "render/frame.h"
 
 static inline int trunc_at(float v, double offset)

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "game/game.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "sim/explosion.h"
 
 /* Two random numbers per particle, angle before magnitude. */

@@ -1,7 +1,7 @@
 /* Ship flight and the wall test. */
 #include "game/game.h"
 #include "game/input.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "sim/ship.h"
 
 void ship_reset(void)

@@ -19,11 +19,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "game/game.h"
 #include "game/main_loop.h"
 #include "game/startup.h"
-#include "platform/tick_clock.h"
+#include "platform/process/tick_clock.h"
 
 namespace {
 

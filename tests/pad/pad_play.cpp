@@ -26,8 +26,8 @@
 #include "game/pause.h"
 #include "game/session.h"
 #include "game/startup.h"
-#include "platform/display.h"
-#include "platform/gamepad.h"
+#include "platform/display/display.h"
+#include "platform/pad/gamepad.h"
 
 namespace {
 

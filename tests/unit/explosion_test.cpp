@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "sim/explosion.h"
 #include "support.h"
 #include "voices.h"

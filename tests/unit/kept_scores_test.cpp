@@ -25,8 +25,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/kept_scores.h"
-#include "platform/recording.h"
+#include "platform/files/kept_scores.h"
+#include "platform/files/recording.h"
 #include "support.h"
 
 namespace {

@@ -4,7 +4,7 @@
  * frame overwrites. */
 #include <gtest/gtest.h>
 
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "game/game.h"
 #include "game/main_loop.h"
 #include "support.h"

@@ -18,9 +18,9 @@
 #include "game/input.h"
 #include "game/main_loop.h"
 #include "game/session.h"
-#include "platform/recording.h"
-#include "platform/requests.h"
-#include "platform/test_log.h"
+#include "platform/files/recording.h"
+#include "platform/process/requests.h"
+#include "platform/process/test_log.h"
 #include "support.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "platform/requests.h"
-#include "platform/signals.h"
-#include "platform/tick_clock.h"
+#include "platform/process/requests.h"
+#include "platform/process/signals.h"
+#include "platform/process/tick_clock.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scale.h"
+#include "platform/display/scale.h"
 
 namespace {
 

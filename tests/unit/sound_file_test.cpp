@@ -20,8 +20,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/sound.h"
-#include "platform/sound_file.h"
+#include "platform/sound/sound.h"
+#include "platform/sound/sound_file.h"
 #include "support.h"
 
 namespace {

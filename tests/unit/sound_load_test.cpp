@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/sound.h"
-#include "platform/wav_check.h"
+#include "platform/sound/sound.h"
+#include "platform/sound/wav_check.h"
 #include "support.h"
 #include "voices.h"
 

@@ -9,7 +9,7 @@
 
 #include "game/game.h"
 #include "game/main_loop.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "sim/explosion.h"
 #include "support.h"
 #include "voices.h"

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/std_streams.h"
+#include "platform/process/std_streams.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <xalleg.h>
 #include <allegro/platform/aintunix.h>
 
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "game/game.h"
 #include "game/input.h"
 #include "game/main_loop.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "game/startup.h"
 #include "support.h"
 

@@ -5,13 +5,13 @@
  * held across ticks still acts once, and keys read as held are not kept. */
 #include <gtest/gtest.h>
 
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "game/game.h"
 #include "game/input.h"
 #include "game/main_loop.h"
 #include "game/pause.h"
 #include "game/session.h"
-#include "platform/requests.h"
+#include "platform/process/requests.h"
 #include "support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "support.h"
 #include "voices.h"
 

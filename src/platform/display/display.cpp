@@ -1,12 +1,12 @@
 /* Opening, switching and showing on the display. */
 #include <cstdio>
 
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "game/game.h"
-#include "platform/test_log.h"
-#include "platform/window_events.h"
-#include "platform/options.h"
-#include "platform/scaled_view.h"
+#include "platform/process/test_log.h"
+#include "platform/display/window_events.h"
+#include "platform/process/options.h"
+#include "platform/display/scaled_view.h"
 
 static bool in_fullscreen = false;
 static bool headless = false;   /* --verify: no display, none needed */

@@ -4,7 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-#include "platform/monitors.h"
+#include "platform/display/monitors.h"
 
 AREA area_overlap(const AREA &a, const AREA &b)
 {

@@ -4,7 +4,7 @@
 #ifndef VORAGO_MONITORS_H
 #define VORAGO_MONITORS_H
 
-#include "platform/work_area.h"
+#include "platform/display/work_area.h"
 
 /* The monitor holding the point (x, y), or the one that shares most of
  * the area `window` with it when none holds the point; with window NULL,

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "game/game.h"
-#include "platform/options.h"
-#include "platform/scale.h"
+#include "platform/process/options.h"
+#include "platform/display/scale.h"
 
 int scale_to_fit(int w, int h)
 {

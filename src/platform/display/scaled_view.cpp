@@ -6,11 +6,11 @@
 #include <X11/Xlib.h>
 
 #include "game/game.h"
-#include "platform/monitors.h"
-#include "platform/options.h"
-#include "platform/scale.h"
-#include "platform/scaled_view.h"
-#include "platform/server_view.h"
+#include "platform/display/monitors.h"
+#include "platform/process/options.h"
+#include "platform/display/scale.h"
+#include "platform/display/scaled_view.h"
+#include "platform/display/server_view.h"
 
 static int settled_from = 0;        /* the options.scale the size was settled from */
 static int window_w = PICTURE_W, window_h = PICTURE_H;

@@ -32,9 +32,9 @@
 #include <X11/extensions/shape.h>
 
 #include "game/game.h"
-#include "platform/monitors.h"
-#include "platform/scale.h"
-#include "platform/server_view.h"
+#include "platform/display/monitors.h"
+#include "platform/display/scale.h"
+#include "platform/display/server_view.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <allegro.h>
 
-#include "platform/work_area.h"
+#include "platform/display/work_area.h"
 
 /* After the library's 640x480 window opened: the connection, the window
  * over the library's, and the top-level made resizable.  `fit` places the

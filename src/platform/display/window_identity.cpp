@@ -3,7 +3,7 @@
 #include <allegro.h>
 #include <xalleg.h>
 
-#include "platform/window_identity.h"
+#include "platform/display/window_identity.h"
 
 /* The icon make_icons draws (packaging/icons/vorago.xpm). */
 #include "vorago.xpm"

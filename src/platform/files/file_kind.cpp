@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/file_kind.h"
+#include "platform/files/file_kind.h"
 
 const char *system_reason(int err)
 {

@@ -21,8 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/kept_scores.h"
-#include "platform/recording.h"
+#include "platform/files/kept_scores.h"
+#include "platform/files/recording.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "platform/recording.h"
+#include "platform/files/recording.h"
 
 /* The fuzz build takes every checksum as matching, so that the fuzzer's
  * inputs reach the blocks and the loop behind them. */

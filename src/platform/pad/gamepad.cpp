@@ -5,7 +5,7 @@
 #include <allegro.h>
 #include <unistd.h>
 
-#include "platform/gamepad.h"
+#include "platform/pad/gamepad.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <allegro.h>
 
-#include "platform/options.h"
-#include "platform/std_streams.h"
+#include "platform/process/options.h"
+#include "platform/process/std_streams.h"
 
 OPTIONS options;
 

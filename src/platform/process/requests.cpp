@@ -2,8 +2,8 @@
  * may raise them at any moment, even while the main thread takes them. */
 #include <atomic>
 
-#include "platform/requests.h"
-#include "platform/tick_clock.h"
+#include "platform/process/requests.h"
+#include "platform/process/tick_clock.h"
 
 static_assert(std::atomic<int>::is_always_lock_free, "requests must be lock-free");
 

@@ -4,8 +4,8 @@
 
 #include <pthread.h>
 
-#include "platform/requests.h"
-#include "platform/signals.h"
+#include "platform/process/requests.h"
+#include "platform/process/signals.h"
 
 static const int QUIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 

@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/std_streams.h"
+#include "platform/process/std_streams.h"
 
 static bool is_closed(int fd)
 {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "game/game.h"
-#include "platform/test_log.h"
+#include "platform/process/test_log.h"
 
 static FILE *log_file;
 

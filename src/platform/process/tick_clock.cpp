@@ -8,9 +8,9 @@
 #include <ctime>
 
 #include "game/game.h"
-#include "platform/requests.h"
-#include "platform/tick_clock.h"
-#include "platform/tick_trace.h"
+#include "platform/process/requests.h"
+#include "platform/process/tick_clock.h"
+#include "platform/process/tick_trace.h"
 
 static void (*clock_handler)(void) = nullptr;
 static std::atomic<int> wake_sequence(0);

@@ -14,7 +14,7 @@
 
 #include "game/game.h"
 #include "game/startup.h"
-#include "platform/tick_trace.h"
+#include "platform/process/tick_trace.h"
 
 #define STAMPS   (1 << 16)      /* callbacks the loop may fall behind by */
 #define GAPS     (1 << 20)

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "game/game.h"
-#include "platform/sound.h"
-#include "platform/sound_file.h"
-#include "platform/test_log.h"
-#include "platform/wav_check.h"
+#include "platform/sound/sound.h"
+#include "platform/sound/sound_file.h"
+#include "platform/process/test_log.h"
+#include "platform/sound/wav_check.h"
 
 namespace {
 

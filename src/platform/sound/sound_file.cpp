@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/file_kind.h"
-#include "platform/sound_file.h"
-#include "platform/wav_check.h"
+#include "platform/files/file_kind.h"
+#include "platform/sound/sound_file.h"
+#include "platform/sound/wav_check.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
  * reader does. */
 #include <cstring>
 
-#include "platform/wav_check.h"
+#include "platform/sound/wav_check.h"
 
 namespace {
 
