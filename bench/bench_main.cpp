@@ -12,10 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/display/display.h"
 #include "game/game.h"
-#include "platform/sound/sound.h"
 #include "game/startup.h"
+#include "platform/display/display.h"
+#include "platform/sound/sound.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include <allegro.h>
 
-#include "platform/display/display.h"
 #include "game/game.h"
 #include "game/main_loop.h"
 #include "game/startup.h"
+#include "platform/display/display.h"
 #include "render/frame.h"
 
 int main(int argc, char **argv)

@@ -10,27 +10,18 @@
 #ifndef VORAGO_GAME_H
 #define VORAGO_GAME_H
 
-#include <atomic>
-
 #include <allegro.h>
+
+/* TICK_RATE, the picture's size W() x H() and tick_count. */
+#include "platform/game_facts.h"
 
 #define SHAFT_ROWS      12
 #define ROW_HEIGHT      48
 #define PARTICLE_COUNT  750
-#define TICK_RATE       100
 
 #define MODE_FLYING     0
 #define MODE_TITLE      1
 #define MODE_WRECKED    2
-
-/* The size of the game's picture.  The game plays and draws at 640x480
- * whatever the display shows it at (a larger window scales the picture,
- * and a replay checked without a display has none), so the walls, the
- * ship's bounds and the captions never depend on the display. */
-#define PICTURE_W       640
-#define PICTURE_H       480
-static inline int W(void) { return PICTURE_W; }
-static inline int H(void) { return PICTURE_H; }
 
 typedef struct SHIP {
    float x, y;          /* centre, screen pixels; y stays within 48 .. H-48 */
@@ -75,10 +66,6 @@ typedef struct GAME {
 } GAME;
 
 extern GAME game;
-
-/* Ticks the timer has produced that the main loop has not run yet.  The
- * timer thread adds, the main loop subtracts; both atomically. */
-extern std::atomic<int> tick_count;
 
 /* Program-start values of everything but the resources. */
 void game_reset(void);

@@ -13,8 +13,8 @@
 
 #include "game/input.h"
 #include "game/session.h"
-#include "platform/pad/gamepad.h"
 #include "platform/files/recording.h"
+#include "platform/pad/gamepad.h"
 
 namespace {
 

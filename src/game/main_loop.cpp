@@ -1,6 +1,5 @@
 /* The main loop and the game modes.  This file decides the order of
  * everything that happens in a tick. */
-#include "platform/display/display.h"
 #include "game/counters.h"
 #include "game/game.h"
 #include "game/input.h"
@@ -8,6 +7,7 @@
 #include "game/mute.h"
 #include "game/pause.h"
 #include "game/session.h"
+#include "platform/display/display.h"
 #include "platform/pad/gamepad.h"
 #include "platform/process/requests.h"
 #include "platform/process/tick_clock.h"

@@ -7,21 +7,21 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/display/display.h"
-#include "platform/pad/gamepad.h"
 #include "game/counters.h"
 #include "game/game.h"
 #include "game/input.h"
 #include "game/main_loop.h"
 #include "game/session.h"
+#include "game/startup.h"
+#include "platform/display/display.h"
+#include "platform/display/window_identity.h"
+#include "platform/pad/gamepad.h"
 #include "platform/process/requests.h"
 #include "platform/process/signals.h"
-#include "platform/sound/sound.h"
-#include "game/startup.h"
 #include "platform/process/std_streams.h"
 #include "platform/process/tick_clock.h"
 #include "platform/process/tick_trace.h"
-#include "platform/display/window_identity.h"
+#include "platform/sound/sound.h"
 
 void tick_handler(void)
 {

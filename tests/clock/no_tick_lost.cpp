@@ -19,10 +19,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/display/display.h"
 #include "game/game.h"
 #include "game/main_loop.h"
 #include "game/startup.h"
+#include "platform/display/display.h"
 #include "platform/process/tick_clock.h"
 
 namespace {

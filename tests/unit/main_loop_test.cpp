@@ -4,9 +4,9 @@
  * frame overwrites. */
 #include <gtest/gtest.h>
 
-#include "platform/display/display.h"
 #include "game/game.h"
 #include "game/main_loop.h"
+#include "platform/display/display.h"
 #include "support.h"
 
 namespace {

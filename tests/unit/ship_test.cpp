@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "platform/sound/sound.h"
 #include "game/main_loop.h"
+#include "platform/sound/sound.h"
 #include "sim/explosion.h"
 #include "sim/shaft.h"
 #include "sim/ship.h"

@@ -15,12 +15,12 @@
 #include <xalleg.h>
 #include <allegro/platform/aintunix.h>
 
-#include "platform/display/display.h"
 #include "game/game.h"
 #include "game/input.h"
 #include "game/main_loop.h"
-#include "platform/sound/sound.h"
 #include "game/startup.h"
+#include "platform/display/display.h"
+#include "platform/sound/sound.h"
 #include "support.h"
 
 namespace {

@@ -5,12 +5,12 @@
  * held across ticks still acts once, and keys read as held are not kept. */
 #include <gtest/gtest.h>
 
-#include "platform/display/display.h"
 #include "game/game.h"
 #include "game/input.h"
 #include "game/main_loop.h"
 #include "game/pause.h"
 #include "game/session.h"
+#include "platform/display/display.h"
 #include "platform/process/requests.h"
 #include "support.h"
 

@@ -2,11 +2,11 @@
 #include <cstdio>
 
 #include "platform/display/display.h"
-#include "game/game.h"
-#include "platform/process/test_log.h"
-#include "platform/display/window_events.h"
-#include "platform/process/options.h"
 #include "platform/display/scaled_view.h"
+#include "platform/display/window_events.h"
+#include "platform/game_facts.h"
+#include "platform/process/options.h"
+#include "platform/process/test_log.h"
 
 static bool in_fullscreen = false;
 static bool headless = false;   /* --verify: no display, none needed */

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/game.h"
-#include "platform/process/options.h"
 #include "platform/display/scale.h"
+#include "platform/game_facts.h"
+#include "platform/process/options.h"
 
 int scale_to_fit(int w, int h)
 {

@@ -5,12 +5,12 @@
  * shows the 640x480 picture as without a scale. */
 #include <X11/Xlib.h>
 
-#include "game/game.h"
 #include "platform/display/monitors.h"
-#include "platform/process/options.h"
 #include "platform/display/scale.h"
 #include "platform/display/scaled_view.h"
 #include "platform/display/server_view.h"
+#include "platform/game_facts.h"
+#include "platform/process/options.h"
 
 static int settled_from = 0;        /* the options.scale the size was settled from */
 static int window_w = PICTURE_W, window_h = PICTURE_H;

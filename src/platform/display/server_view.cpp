@@ -31,10 +31,10 @@
 #include <X11/extensions/Xrender.h>
 #include <X11/extensions/shape.h>
 
-#include "game/game.h"
 #include "platform/display/monitors.h"
 #include "platform/display/scale.h"
 #include "platform/display/server_view.h"
+#include "platform/game_facts.h"
 
 namespace {
 

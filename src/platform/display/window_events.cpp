@@ -14,8 +14,8 @@
 #include <allegro.h>
 #include <xalleg.h>
 
-#include "platform/process/requests.h"
 #include "platform/display/window_events.h"
+#include "platform/process/requests.h"
 
 static void on_close_button(void)
 {

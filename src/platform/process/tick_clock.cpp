@@ -7,7 +7,9 @@
 #include <atomic>
 #include <ctime>
 
-#include "game/game.h"
+#include <allegro.h>
+
+#include "platform/game_facts.h"
 #include "platform/process/requests.h"
 #include "platform/process/tick_clock.h"
 #include "platform/process/tick_trace.h"

@@ -12,8 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/game.h"
-#include "game/startup.h"
+#include "platform/game_facts.h"
 #include "platform/process/tick_trace.h"
 
 #define STAMPS   (1 << 16)      /* callbacks the loop may fall behind by */

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "game/game.h"
+#include "platform/process/test_log.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/sound_file.h"
-#include "platform/process/test_log.h"
 #include "platform/sound/wav_check.h"
 
 namespace {
