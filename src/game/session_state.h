@@ -1,0 +1,57 @@
+/* What the session's three files share: session.cpp asks and answers for
+ * the loop, session_writer.cpp writes the answers down, session_replay.cpp
+ * reads them back.  Only those three include this. */
+#ifndef VORAGO_SESSION_STATE_H
+#define VORAGO_SESSION_STATE_H
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/session.h"
+
+enum { KEY_READS_TICKS = 0, KEY_READS_FRAMES = 1 };   /* the two kinds of key read */
+
+typedef struct SESSION {
+   FILE *file;                     /* --record's file, or the one read */
+   const char *file_name;
+   bool paced;                     /* a replay waits for the clock */
+   unsigned seed;
+   bool in_frame;                  /* key reads now are a frame's */
+   bool held[2][128];              /* each key's last value, per kind */
+   uint64_t since[2];              /* reads since the last change, per kind */
+   bool turn_open;
+   uint32_t turn_ticks;            /* replay: the ticks the recorded turn ran */
+   uint32_t turn_given;            /* the ticks this turn has run so far */
+   uint32_t turn_requests;
+   uint64_t turns_total, ticks_total;
+   bool stream_over;               /* replay: no turn left, or stopped */
+   bool ended_from_outside;        /* a quit signal or the close button was taken */
+   bool failed;
+   bool keeping;                   /* ended descents are offered to the kept table */
+   char message[200];              /* a replay's failure */
+   int descent;                    /* 0: the title screen */
+   int best;
+   std::string report;
+} SESSION;
+
+extern SESSION session;
+
+/* session_writer.cpp: the session kept in memory from its start (and, with
+ * --record, copied to the file block by block). */
+bool writer_start(SESSION_MODE mode, const char *name);
+bool writer_on(void);              /* the memory sink is there */
+void writer_turn_begins(void);
+void writer_key(int kind, int code, bool down);
+void writer_close(void);
+void writer_release(void);
+bool writer_cut(std::vector<unsigned char> *out);
+
+/* session_replay.cpp: a recording read back, turn by turn and key by key. */
+bool replay_start(FILE *f, const char *name);
+void replay_turn_begins(void);
+bool replay_key(int kind, int code);
+bool replay_close(void);           /* the end checked, --verify's report printed */
+
+#endif
