@@ -83,6 +83,9 @@ bool run_tick(void)
       if (flight_tick()) {
          explode_ship();
          game.mode = MODE_WRECKED;
+         /* The player's pads feel a crash they played, not a replayed one. */
+         if (session_mode == SESSION_PLAY || session_mode == SESSION_RECORD)
+            gamepad_rumble();
       }
    }
    else {

@@ -1,115 +1,227 @@
-/* The gamepad: the library's joystick driver read once per turn into the
- * few game keys a pad can hold. */
+/* Gamepads: SDL's game controllers read once per turn into the few game
+ * keys a pad can hold.  Only SDL's game controller subsystem is started;
+ * its device events tell which pads come and go. */
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
+#include <SDL.h>
 #include <allegro.h>
 #include <unistd.h>
 
+#include "platform/files/file_kind.h"
 #include "platform/pad/gamepad.h"
 
 namespace {
 
-/* Of the library's -127 .. 127: a resting stick drifts well inside it. */
-const int DEAD_ZONE = 48;
-/* How often, in polls (about one a tick), the device file is looked for. */
-const int LOOK_EVERY = 25;
+/* A mapping file larger than this is not a mapping file: SDL's own
+ * database of every platform is about 0.5 MiB. */
+const size_t MAPPINGS_MAX = 8u << 20;
 
 typedef struct PAD_STATE {
-   bool left, right, up, down, enter, start, fine;
+   bool left, right, up, down, enter, fine;
 } PAD_STATE;
 
-bool present;              /* a pad was found and has not gone */
-bool file_there;           /* the device file, readable at the last look */
-unsigned polls;
-bool start_pressed;        /* Start went down since the last question */
-char device[256] = "/dev/input/js0";
-PAD_STATE pad;
+typedef struct PAD {
+   SDL_GameController *controller;
+   SDL_JoystickID id;
+   bool start_was;            /* Start held at the previous poll */
+} PAD;
 
-void read_stick(const JOYSTICK_STICK_INFO *s, PAD_STATE *st)
+bool started;
+std::vector<PAD> pads;
+PAD_STATE held;
+bool start_pressed;          /* Start went down since the last question */
+
+/* The events a pad sends for each control are not wanted: the state is
+ * read directly.  Only the device events are kept. */
+const Uint32 UNWANTED_EVENTS[] = {
+   SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION, SDL_JOYBUTTONDOWN,
+   SDL_JOYBUTTONUP, SDL_JOYBATTERYUPDATED, SDL_CONTROLLERAXISMOTION,
+   SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP, SDL_CONTROLLERTOUCHPADDOWN,
+   SDL_CONTROLLERTOUCHPADMOTION, SDL_CONTROLLERTOUCHPADUP, SDL_CONTROLLERSENSORUPDATE,
+};
+
+void take_up(int device_index)
 {
-   if (s->num_axis < 2)
+   if (!SDL_IsGameController(device_index))
       return;
-   int x = s->axis[0].pos, y = s->axis[1].pos;
-   st->left = st->left || x < -DEAD_ZONE;
-   st->right = st->right || x > DEAD_ZONE;
-   st->up = st->up || y < -DEAD_ZONE;
-   st->down = st->down || y > DEAD_ZONE;
+   SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
+   for (const PAD &p : pads)
+      if (p.id == id)
+         return;
+   SDL_GameController *c = SDL_GameControllerOpen(device_index);
+   if (c)
+      pads.push_back(PAD{c, id, false});
 }
 
-bool button(const JOYSTICK_INFO *j, int b)
+void let_go(SDL_JoystickID id)
 {
-   return b < j->num_buttons && j->button[b].b != 0;
+   for (size_t i = 0; i < pads.size(); i++)
+      if (pads[i].id == id) {
+         SDL_GameControllerClose(pads[i].controller);
+         pads.erase(pads.begin() + (long)i);
+         return;
+      }
 }
 
-/* The driver pairs the axes into sticks in the kernel's order: the left
- * stick first and the d-pad last; with 8 axes the triggers are the first
- * axis of the second stick and the second of the third, at -127 resting. */
-PAD_STATE read_pad(const JOYSTICK_INFO *j)
+/* Added events carry the device's index, removed ones its instance id.  A
+ * joystick SDL has no mapping for is added as a joystick only; one that
+ * gains a mapping later is added again as a controller. */
+void take_device_events(void)
 {
-   PAD_STATE st = {};
-   if (j->num_sticks > 0)
-      read_stick(&j->stick[0], &st);
-   if (j->num_sticks > 1)
-      read_stick(&j->stick[j->num_sticks - 1], &st);
-   bool triggers_as_buttons = j->num_buttons >= 13;
-   int start = triggers_as_buttons ? 9 : 7;
-   st.enter = button(j, 0) || button(j, start);
-   st.start = button(j, start);
-   st.fine = button(j, 4) || button(j, 5) ||
-             (triggers_as_buttons && (button(j, 6) || button(j, 7)));
-   if (j->num_sticks == 4 && j->stick[1].num_axis == 2 && j->stick[2].num_axis == 2)
-      st.fine = st.fine || j->stick[1].axis[0].pos > 0 || j->stick[2].axis[1].pos > 0;
-   return st;
+   SDL_Event e[16];
+   int n;
+   while ((n = SDL_PeepEvents(e, 16, SDL_GETEVENT, SDL_JOYDEVICEADDED,
+                              SDL_CONTROLLERDEVICEREMAPPED)) > 0)
+      for (int i = 0; i < n; i++) {
+         if (e[i].type == SDL_JOYDEVICEADDED)
+            take_up(e[i].jdevice.which);
+         else if (e[i].type == SDL_CONTROLLERDEVICEADDED)
+            take_up(e[i].cdevice.which);
+         else if (e[i].type == SDL_JOYDEVICEREMOVED)
+            let_go(e[i].jdevice.which);
+         else if (e[i].type == SDL_CONTROLLERDEVICEREMOVED)
+            let_go(e[i].cdevice.which);
+      }
+   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
-/* The library keeps a pulled-out pad's last state for good, and never
- * finds a pad plugged in after it started: the device file tells.  The
- * driver is started again only when the file appears, so a file it cannot
- * use (no permission, say) costs nothing more. */
-void follow_the_device(void)
+bool button(SDL_GameController *c, SDL_GameControllerButton b)
 {
-   if (polls++ % LOOK_EVERY != 0)
-      return;
-   bool there = access(device, R_OK) == 0;
-   if (present && !there) {
-      present = false;
-      pad = PAD_STATE{};
+   return SDL_GameControllerGetButton(c, b) != 0;
+}
+
+/* A trigger rests at 0, whatever its raw axis reports at rest. */
+void read_pad(PAD *p, PAD_STATE *st)
+{
+   SDL_GameController *c = p->controller;
+   int x = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
+   int y = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
+   st->left = st->left || x < -GAMEPAD_STICK_DEAD_ZONE ||
+              button(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+   st->right = st->right || x > GAMEPAD_STICK_DEAD_ZONE ||
+               button(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+   st->up = st->up || y < -GAMEPAD_STICK_DEAD_ZONE || button(c, SDL_CONTROLLER_BUTTON_DPAD_UP);
+   st->down = st->down || y > GAMEPAD_STICK_DEAD_ZONE ||
+              button(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+   st->fine = st->fine || button(c, SDL_CONTROLLER_BUTTON_LEFTSHOULDER) ||
+              button(c, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) ||
+              SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > GAMEPAD_TRIGGER_DOWN ||
+              SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > GAMEPAD_TRIGGER_DOWN;
+   bool start = button(c, SDL_CONTROLLER_BUTTON_START);
+   st->enter = st->enter || start || button(c, SDL_CONTROLLER_BUTTON_A);
+   start_pressed = start_pressed || (start && !p->start_was);
+   p->start_was = start;
+}
+
+/* The whole file, or "" when it is missing; another failure is told. */
+std::string read_mappings(const std::string &path)
+{
+   const char *why = nullptr;
+   int fd = open_regular_to_read(path.c_str(), &why);
+   if (fd < 0) {
+      if (errno != ENOENT)
+         fprintf(stderr, "vorago: %s: %s; its pad mappings are not used\n", path.c_str(), why);
+      return "";
    }
-   if (there && !file_there) {
-      remove_joystick();
-      present = install_joystick(JOY_TYPE_AUTODETECT) == 0 && num_joysticks > 0;
+   std::string text;
+   char chunk[65536];
+   ssize_t n;
+   while ((n = read(fd, chunk, sizeof chunk)) > 0 && text.size() <= MAPPINGS_MAX)
+      text.append(chunk, (size_t)n);
+   if (n < 0 || text.size() > MAPPINGS_MAX) {
+      fprintf(stderr, "vorago: %s: %s; its pad mappings are not used\n", path.c_str(),
+              n < 0 ? system_reason(errno) : "larger than 8 MiB");
+      text.clear();
    }
-   file_there = there;
+   close(fd);
+   return text;
+}
+
+/* SDL read SDL_GAMECONTROLLERCONFIG when it started, before the file was
+ * added: given again, one mapping a line as SDL takes it, it wins. */
+void add_player_mappings(void)
+{
+   std::string dir = gamepad_config_dir();
+   if (!dir.empty()) {
+      std::string text = read_mappings(dir + "/gamecontrollerdb.txt");
+      if (!text.empty())
+         SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(text.data(), (int)text.size()), 1);
+   }
+   const char *env = getenv("SDL_GAMECONTROLLERCONFIG");
+   std::string lines = env ? env : "";
+   size_t at = 0;
+   while (at < lines.size()) {
+      size_t end = lines.find('\n', at);
+      if (end == std::string::npos)
+         end = lines.size();
+      std::string line = lines.substr(at, end - at);
+      if (!line.empty() && line[0] != '#')
+         SDL_GameControllerAddMapping(line.c_str());
+      at = end + 1;
+   }
 }
 
 }  // namespace
 
-/* With no readable device file the driver is not started: a game with no
- * pad makes no joystick call; one plugged in later is taken up then. */
+const char *gamepad_config_dir(void)
+{
+   static std::string dir;
+   const char *config = getenv("XDG_CONFIG_HOME");
+   const char *home = getenv("HOME");
+   if (config && config[0] == '/')
+      dir = std::string(config) + "/vorago";
+   else if (home && home[0] == '/')
+      dir = std::string(home) + "/.config/vorago";
+   else
+      dir.clear();
+   return dir.c_str();
+}
+
+/* SDL is asked for the game controllers alone: it starts no thread, opens
+ * no display connection, and leaves the signals to the game.  Named
+ * buttons are by position, not label, so that A is the south button on a
+ * Nintendo pad too. */
 void gamepad_start(void)
 {
-   const char *named = get_config_string("joystick", "joystick_device_0", NULL);
-   if (!named)
-      named = get_config_string("joystick", "joystick_device", NULL);
-   if (named)
-      snprintf(device, sizeof device, "%s", named);
-   file_there = access(device, R_OK) == 0;
-   present = file_there && install_joystick(JOY_TYPE_AUTODETECT) == 0 &&
-             num_joysticks > 0;
-   polls = 1;
-   pad = PAD_STATE{};
+   held = PAD_STATE{};
+   start_pressed = false;
+   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+   SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
+   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+      return;
+   started = true;
+   for (Uint32 type : UNWANTED_EVENTS)
+      SDL_EventState(type, SDL_IGNORE);
+   add_player_mappings();
+   for (int i = 0; i < SDL_NumJoysticks(); i++)
+      take_up(i);
+}
+
+void gamepad_stop(void)
+{
+   if (!started)
+      return;
+   while (!pads.empty())
+      let_go(pads.back().id);
+   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+   started = false;
+   held = PAD_STATE{};
    start_pressed = false;
 }
 
 void gamepad_poll(void)
 {
-   follow_the_device();
-   if (!present)
+   if (!started)
       return;
-   bool start_was = pad.start;
-   poll_joystick();
-   pad = read_pad(&joy[0]);
-   start_pressed = start_pressed || (pad.start && !start_was);
+   SDL_GameControllerUpdate();
+   take_device_events();
+   held = PAD_STATE{};
+   for (PAD &p : pads)
+      read_pad(&p, &held);
 }
 
 bool gamepad_start_pressed(void)
@@ -122,16 +234,29 @@ bool gamepad_start_pressed(void)
 bool gamepad_key(int k)
 {
    switch (k) {
-   case KEY_LEFT: return pad.left;
-   case KEY_RIGHT: return pad.right;
-   case KEY_UP: return pad.up;
-   case KEY_DOWN: return pad.down;
-   case KEY_ENTER: return pad.enter;
+   case KEY_LEFT: return held.left;
+   case KEY_RIGHT: return held.right;
+   case KEY_UP: return held.up;
+   case KEY_DOWN: return held.down;
+   case KEY_ENTER: return held.enter;
    default: return false;
    }
 }
 
 bool gamepad_shift(void)
 {
-   return pad.fine;
+   return held.fine;
+}
+
+/* Both motors, strong, for 0.4 s; a pad without motors is skipped. */
+void gamepad_rumble(void)
+{
+   for (const PAD &p : pads)
+      if (SDL_GameControllerHasRumble(p.controller))
+         SDL_GameControllerRumble(p.controller, 0xC000, 0xFFFF, 400);
+}
+
+int gamepad_count(void)
+{
+   return (int)pads.size();
 }

@@ -1,35 +1,57 @@
-/* A gamepad, through the library's joystick driver, as a second keyboard:
- * it answers whether a game key is held on the pad, and the key reads
- * fold that into the keys' live value (game/input.cpp), so recordings
- * carry the pad as they carry the keys.
+/* Gamepads, through SDL's game controllers, as a second keyboard: they
+ * answer whether a game key is held on a pad, and the key reads fold that
+ * into the keys' live value (game/input.cpp), so recordings carry the pads
+ * as they carry the keys.
  *
- * The layout is the one Linux gives Xbox-compatible pads (and handhelds
- * that present themselves as one): the left stick or the d-pad steers as
- * the arrows do, a shoulder button or trigger is SHIFT, A and Start are
- * ENTER, and a press of Start is also a press of P (a press, not a held
- * key, so that Start on the title starts a descent without pausing it).  Pads that also report their triggers as
- * buttons (13 buttons or more, as PlayStation pads do) have Start two
- * places later. */
+ * A pad is read by its named controls, whatever its raw layout: SDL's
+ * mapping database (with the player's additions) says which button is
+ * Start and which axes are the triggers.  Every connected pad plays: the
+ * left stick or the d-pad steers as the arrows do, a shoulder button or a
+ * trigger is SHIFT, the south face button and Start are ENTER, and a press
+ * of Start is also a press of P (a press, not a held key, so that Start on
+ * the title starts a descent without pausing it). */
 #ifndef VORAGO_GAMEPAD_H
 #define VORAGO_GAMEPAD_H
 
-/* Installs the library's joystick driver when the device file can be
- * read.  No pad, or a driver that fails, leaves the pad silent and every
- * answer below false. */
+/* How far a stick must lean to hold its direction, and a trigger be
+ * pressed to hold SHIFT, of SDL's 32767: a resting stick drifts well
+ * inside the first. */
+#define GAMEPAD_STICK_DEAD_ZONE  12288
+#define GAMEPAD_TRIGGER_DOWN     8192
+
+/* Starts SDL's game controllers (and nothing else of SDL's: no video, no
+ * signal handlers) and takes up the pads already there.  Mappings from
+ * gamecontrollerdb.txt beside the player's settings are added, and those
+ * in SDL_GAMECONTROLLERCONFIG win over them.  If SDL cannot start, every
+ * answer below stays false and the game says nothing. */
 void gamepad_start(void);
 
-/* Reads the pad's state once, for the key reads that follow.  A pad that
- * is pulled out lets go of everything; one plugged (back) in is found. */
+/* Lets go of every pad and of SDL's game controllers. */
+void gamepad_stop(void);
+
+/* Reads the pads once, for the key reads that follow.  Pads plugged in or
+ * pulled out since the last call are taken up or let go (SDL's device
+ * events); a pad let go holds nothing. */
 void gamepad_poll(void);
 
 /* Whether the game key with the library's scancode k (an arrow or ENTER)
- * is held on the pad. */
+ * is held on a pad. */
 bool gamepad_key(int k);
 
-/* Whether Start went down since the last call. */
+/* Whether Start went down on any pad since the last call. */
 bool gamepad_start_pressed(void);
 
 /* Whether the fine-thrust control (a shoulder button or trigger) is held. */
 bool gamepad_shift(void);
+
+/* The crash: every pad that can rumble does, briefly. */
+void gamepad_rumble(void);
+
+/* How many pads are taken up now. */
+int gamepad_count(void);
+
+/* The folder of gamecontrollerdb.txt: $XDG_CONFIG_HOME/vorago, or
+ * ~/.config/vorago; "" with neither set. */
+const char *gamepad_config_dir(void);
 
 #endif
