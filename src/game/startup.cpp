@@ -53,6 +53,7 @@ static int shut_down(int status)
       destroy_bitmap(game.buffer);
    game.buffer = nullptr;
    free_sounds();
+   gamepad_stop();
    display_release();
    if (!requests_exit_status())
       return status;
@@ -98,12 +99,7 @@ static bool start_library(void)
       fprintf(stderr, "vorago: cannot start the library's timer: %s\n", allegro_error);
       return false;
    }
-   /* With no sound device the library falls back to silence by itself;
-    * a failure here means even that did not start. */
-   sound_choose_buffer();
-   if (install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL) != 0)
-      fprintf(stderr, "vorago: cannot start the sound: %s; playing in silence\n",
-              allegro_error);
+   sound_install();
    return true;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/process/test_log.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/sound_file.h"
+#include "platform/sound/sound_server.h"
 #include "platform/sound/wav_check.h"
 
 namespace {
@@ -123,6 +124,20 @@ void sound_choose_buffer(void)
    if (!get_config_string("sound", "alsa_numfrags", nullptr))
       text += "alsa_numfrags = " + std::to_string(SOUND_FRAGMENTS) + "\n";
    override_config_data(text.c_str(), (int)text.size());
+}
+
+/* With no sound device the library falls back to silence by itself; a
+ * failure of install_sound means even that did not start. */
+void sound_install(void)
+{
+   sound_choose_buffer();
+   sound_server_quiet_alsa();
+   sound_server_register();
+   if (install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL) != 0)
+      fprintf(stderr, "vorago: cannot start the sound: %s; playing in silence\n",
+              allegro_error);
+   else if (digi_driver->id == DIGI_NONE)
+      fprintf(stderr, "vorago: no sound output could be opened; playing in silence\n");
 }
 
 /* The sounds lie in VORAGO_SOUND_DIR, which the installed launcher sets,

@@ -6,7 +6,8 @@
 
 #include <allegro.h>
 
-/* The ALSA buffer asked for: fragments of this many frames, this many.
+/* The ALSA buffer asked for, should the library's own ALSA driver play:
+ * fragments of this many frames, this many.
  * The library's ALSA driver writes at most one fragment each time its
  * background thread runs, once per 10 ms, so a fragment must hold more
  * than 10 ms (441 frames at 44.1 kHz) or the sound runs dry; 640 leaves
@@ -17,6 +18,11 @@
 /* Before install_sound: asks the library's ALSA driver for the short
  * buffer above, unless the player's allegro.cfg names its own. */
 void sound_choose_buffer(void);
+
+/* Starts the sound: the desktop's sound server through SDL first
+ * (sound_server.h), else the library's own drivers, else silence, said in
+ * one line; the libraries' own complaints are kept off stderr. */
+void sound_install(void);
 
 /* Loads hum.wav, jet.wav and explode.wav from VORAGO_SOUND_DIR (set by the
  * installed launcher), or else from the working directory, and starts the
