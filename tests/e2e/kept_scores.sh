@@ -32,7 +32,7 @@ sleep 3
 press Escape                             # ends the second descent, and the game
 wait_exit 120
 [ "$game_status" = 0 ] || fail "exit status $game_status: $(cat "$work/stderr")"
-# (ALSA speaks of the missing sound card; the game itself says nothing.)
+# (The game itself says nothing.)
 ! grep -q '^vorago' "$work/stderr" || fail "the game wrote to stderr: $(cat "$work/stderr")"
 mapfile -t played < <(scores_of "$work/play.log")
 [ "${#played[@]}" = 2 ] || fail "${#played[@]} finished descents, not 2: $(grep descent "$work/play.log")"

@@ -1,25 +1,27 @@
-/* A gamepad through the library's real Linux joystick driver.  Run by
- * tests/e2e/gamepad.sh with tests/tools/fake_pad.cpp preloaded: the
- * driver opens /dev/input/js0, gets the FIFO this program writes struct
- * js_event records into, and reads them as a pad's events.
+/* Gamepads through real SDL.  This machine has no pad device of any kind,
+ * so the pads here are SDL's virtual joysticks (SDL_JoystickAttachVirtualEx):
+ * SDL adds and removes them with the same device events as real ones, and
+ * reads them through the same game controller layer, under SDL's own
+ * virtual layout (a:b0 start:b6 leftshoulder:b9 rightshoulder:b10
+ * dpup..dpright:b11..b14, sticks a0..a3, triggers a4 and a5).  What a real
+ * pad's raw layout becomes is the mapping database's answer for its ids,
+ * checked at the end.
  *
  * The loop is driven as the unit tests drive it (loop_turn with
  * tick_count set), with the library's real window, so every turn's frame
- * can be compared exactly: a descent steered, paused and restarted on the
- * pad shows the same frames as the same play on the keyboard, and its
- * recording replays to them. */
+ * can be compared exactly: play on the pads shows the same frames as the
+ * same play on the keyboard, and its recording replays to them. */
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <linux/joystick.h>
-#include <unistd.h>
-
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "game/game.h"
 #include "game/main_loop.h"
@@ -31,21 +33,69 @@
 
 namespace {
 
-int pad_writer = -1;
+/* SDL's virtual layout. */
+enum { LX = 0, LY = 1, LT = 4, RT = 5 };
+enum { PAD_A = 0, PAD_B = 1, PAD_BACK = 4, PAD_START = 6, PAD_LB = 9, PAD_RB = 10,
+       DPAD_UP = 11, DPAD_DOWN = 12, DPAD_LEFT = 13, DPAD_RIGHT = 14 };
+const int BUTTONS = 15, AXES = 6;
 
-/* The axes and buttons of the stand-in, as joydev numbers an Xbox 360
- * pad: left stick 0 and 1, triggers 2 and 5 (at -32767 resting), d-pad 6
- * and 7; A is 0, RB 5, Start 7. */
-enum { LX = 0, LY = 1, LT = 2, RT = 5, HAT_X = 6, HAT_Y = 7 };
-enum { PAD_A = 0, PAD_RB = 5, PAD_START = 7 };
+/* The virtual pads attached, in order, and the handle that moves each. */
+std::vector<SDL_Joystick *> attached;
 
-void pad_event(int type, int number, int value)
+SDL_Joystick *attach_pad(void)
 {
-   js_event e = {0, (__s16)value, (__u8)type, (__u8)number};
-   ASSERT_EQ(write(pad_writer, &e, sizeof e), (ssize_t)sizeof e) << strerror(errno);
+   SDL_VirtualJoystickDesc d = {};
+   d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+   d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+   d.naxes = AXES;
+   d.nbuttons = BUTTONS;
+   d.name = "Vorago test pad";
+   int index = SDL_JoystickAttachVirtualEx(&d);
+   EXPECT_GE(index, 0) << SDL_GetError();
+   SDL_Joystick *j = SDL_JoystickOpen(index);
+   EXPECT_NE(j, nullptr) << SDL_GetError();
+   attached.push_back(j);
+   return j;
 }
-void axis(int n, int v) { pad_event(JS_EVENT_AXIS, n, v); }
-void button(int n, bool down) { pad_event(JS_EVENT_BUTTON, n, down); }
+
+/* Pulled out: SDL reports the device removed. */
+void pull_out(SDL_Joystick *j)
+{
+   SDL_JoystickID id = SDL_JoystickInstanceID(j);
+   for (int i = 0; i < SDL_NumJoysticks(); i++)
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) {
+         SDL_JoystickClose(j);
+         ASSERT_EQ(SDL_JoystickDetachVirtual(i), 0) << SDL_GetError();
+         break;
+      }
+   for (size_t i = 0; i < attached.size(); i++)
+      if (attached[i] == j)
+         attached.erase(attached.begin() + (long)i);
+}
+
+void axis(SDL_Joystick *j, int n, int v)
+{
+   ASSERT_EQ(SDL_JoystickSetVirtualAxis(j, n, (Sint16)v), 0) << SDL_GetError();
+}
+
+void button(SDL_Joystick *j, int n, bool down)
+{
+   ASSERT_EQ(SDL_JoystickSetVirtualButton(j, n, down ? 1 : 0), 0) << SDL_GetError();
+}
+
+/* A pad as a player leaves it: sticks drifting inside the dead zone, both
+ * triggers at the bottom of their raw travel, nothing pressed. */
+void pad_rest(SDL_Joystick *j)
+{
+   axis(j, LX, 3000);
+   axis(j, LY, -4000);
+   axis(j, 2, -2500);
+   axis(j, 3, 1800);
+   axis(j, LT, -32768);
+   axis(j, RT, -32768);
+   for (int b = 0; b < BUTTONS; b++)
+      button(j, b, false);
+}
 
 /* What a player holds in one turn, on either device. */
 enum {
@@ -53,42 +103,27 @@ enum {
    ENTER = 64, START = 128
 };
 
-/* The pad as a player leaves it: sticks drifting inside the dead zone,
- * triggers at rest, nothing pressed. */
-void pad_rest(void)
-{
-   axis(LX, 3000);
-   axis(LY, -4000);
-   axis(LT, -32767);
-   axis(RT, -32767);
-   axis(HAT_X, 0);
-   axis(HAT_Y, 0);
-   button(PAD_A, false);
-   button(PAD_RB, false);
-   button(PAD_START, false);
-}
-
 /* Left and up on the stick, right and down on the d-pad, so that any two
  * can be held at once. */
-void pad_hold(int held, int was)
+void pad_hold(SDL_Joystick *j, int held, int was)
 {
    int change = held ^ was;
    if (change & (LEFT | UP)) {
-      axis(LX, held & LEFT ? -30000 : 3000);
-      axis(LY, held & UP ? -20000 : -4000);
+      axis(j, LX, held & LEFT ? -30000 : 3000);
+      axis(j, LY, held & UP ? -20000 : -4000);
    }
    if (change & RIGHT)
-      axis(HAT_X, held & RIGHT ? 32767 : 0);
+      button(j, DPAD_RIGHT, held & RIGHT);
    if (change & DOWN)
-      axis(HAT_Y, held & DOWN ? 32767 : 0);
+      button(j, DPAD_DOWN, held & DOWN);
    if (change & FINE)
-      button(PAD_RB, held & FINE);
+      button(j, PAD_RB, held & FINE);
    if (change & FINE_TRIGGER)
-      axis(RT, held & FINE_TRIGGER ? 32767 : -32767);
+      axis(j, RT, held & FINE_TRIGGER ? 32767 : -32768);
    if (change & ENTER)
-      button(PAD_A, held & ENTER);
+      button(j, PAD_A, held & ENTER);
    if (change & START)
-      button(PAD_START, held & START);
+      button(j, PAD_START, held & START);
 }
 
 /* The keyboard's way to the same play: a press of Start is a press of P
@@ -185,6 +220,7 @@ void fresh_run(unsigned seed)
 {
    release_keyboard();
    gamepad_poll();
+   gamepad_start_pressed();
    tick_count = 0;
    srand(seed);
    game_reset();
@@ -208,54 +244,64 @@ void one_turn(int ticks)
 
 enum DEVICE { KEYBOARD, PAD, NOTHING };
 
-/* Plays PLAY on one device; what every turn left on the screen. */
-std::vector<SEEN> play(DEVICE device, unsigned seed)
+/* Plays the steps on one device (the first pad attached); what every
+ * turn left on the screen. */
+std::vector<SEEN> play(const std::vector<STEP> &steps, DEVICE device, unsigned seed)
 {
    std::vector<SEEN> seen;
    fresh_run(seed);
    int was = 0;
-   for (const STEP &s : PLAY) {
+   for (const STEP &s : steps) {
       for (int t = 0; t < s.turns; t++) {
          if (device == KEYBOARD)
             keyboard_hold(s.held, was);
          else if (device == PAD)
-            pad_hold(s.held, was);
+            pad_hold(attached[0], s.held, was);
          was = s.held;
          one_turn(s.ticks);
          seen.push_back(seen_now());
       }
    }
    if (device == PAD)
-      pad_hold(0, was);
+      pad_hold(attached[0], 0, was);
    release_keyboard();
    gamepad_poll();
    return seen;
 }
 
+/* Each test starts SDL's game controllers afresh, with one pad at rest. */
 class Gamepad : public ::testing::Test {
 protected:
    void SetUp() override
    {
-      pad_rest();
+      gamepad_start();
+      pad_rest(attach_pad());
       gamepad_poll();
+      ASSERT_EQ(gamepad_count(), 1) << "the game did not take up the virtual pad";
    }
    void TearDown() override
    {
-      pad_rest();
-      gamepad_poll();
+      while (!attached.empty())
+         pull_out(attached.back());
+      gamepad_stop();
       release_keyboard();
    }
 };
+
+void expect_same(const std::vector<SEEN> &keyboard, const std::vector<SEEN> &pad)
+{
+   ASSERT_EQ(keyboard.size(), pad.size());
+   for (size_t i = 0; i < keyboard.size(); i++)
+      ASSERT_EQ(keyboard[i], pad[i]) << "turn " << i;
+}
 
 }  // namespace
 
 TEST_F(Gamepad, DescentOnThePadShowsTheFramesOfTheSameDescentOnTheKeyboard)
 {
-   std::vector<SEEN> keyboard = play(KEYBOARD, 7);
-   std::vector<SEEN> pad = play(PAD, 7);
-   ASSERT_EQ(keyboard.size(), pad.size());
-   for (size_t i = 0; i < keyboard.size(); i++)
-      ASSERT_EQ(keyboard[i], pad[i]) << "turn " << i;
+   std::vector<SEEN> keyboard = play(PLAY, KEYBOARD, 7);
+   std::vector<SEEN> pad = play(PLAY, PAD, 7);
+   expect_same(keyboard, pad);
 
    /* The play did what it says: it flew, paused, crashed and restarted. */
    bool flew = false, paused = false, wrecked = false, restarted = false;
@@ -273,6 +319,205 @@ TEST_F(Gamepad, DescentOnThePadShowsTheFramesOfTheSameDescentOnTheKeyboard)
    EXPECT_NE(pad.back().vx, 0.0f);
 }
 
+/* What the game does with each named control, against the keyboard's way
+ * to the same: from the title, the control held for a few turns after the
+ * flight (if any) began on ENTER. */
+TEST_F(Gamepad, EachNamedControlDoesWhatItsKeyDoes)
+{
+   struct CASE {
+      const char *what;
+      bool in_flight;
+      int held;            /* the keyboard's equivalent, and pad_hold's */
+      void (*press)(SDL_Joystick *, bool);
+      bool moves;          /* the ship's speed changes */
+   } cases[] = {
+      {"at rest, triggers at -32768: nothing", true, 0, nullptr, false},
+      {"the south button starts", false, ENTER,
+       [](SDL_Joystick *j, bool d) { button(j, PAD_A, d); }, false},
+      {"Start starts", false, START, [](SDL_Joystick *j, bool d) { button(j, PAD_START, d); },
+       false},
+      {"Start in flight pauses", true, START,
+       [](SDL_Joystick *j, bool d) { button(j, PAD_START, d); }, false},
+      {"d-pad up", true, UP, [](SDL_Joystick *j, bool d) { button(j, DPAD_UP, d); }, true},
+      {"d-pad down", true, DOWN, [](SDL_Joystick *j, bool d) { button(j, DPAD_DOWN, d); }, true},
+      {"d-pad left", true, LEFT, [](SDL_Joystick *j, bool d) { button(j, DPAD_LEFT, d); }, true},
+      {"d-pad right", true, RIGHT, [](SDL_Joystick *j, bool d) { button(j, DPAD_RIGHT, d); },
+       true},
+      {"stick left", true, LEFT, [](SDL_Joystick *j, bool d) { axis(j, LX, d ? -32768 : 0); },
+       true},
+      {"stick down", true, DOWN, [](SDL_Joystick *j, bool d) { axis(j, LY, d ? 32767 : 0); },
+       true},
+      {"left trigger and d-pad left: fine thrust", true, LEFT | FINE,
+       [](SDL_Joystick *j, bool d) {
+          axis(j, LT, d ? 32767 : -32768);
+          button(j, DPAD_LEFT, d);
+       }, true},
+      {"right trigger and d-pad up: fine thrust", true, UP | FINE,
+       [](SDL_Joystick *j, bool d) {
+          axis(j, RT, d ? 32767 : -32768);
+          button(j, DPAD_UP, d);
+       }, true},
+      {"left shoulder and d-pad right: fine thrust", true, RIGHT | FINE,
+       [](SDL_Joystick *j, bool d) {
+          button(j, PAD_LB, d);
+          button(j, DPAD_RIGHT, d);
+       }, true},
+      {"Back and B do nothing", true, 0,
+       [](SDL_Joystick *j, bool d) {
+          button(j, PAD_BACK, d);
+          button(j, PAD_B, d);
+       }, false},
+   };
+   for (const CASE &c : cases) {
+      SCOPED_TRACE(c.what);
+      std::vector<STEP> steps;
+      if (c.in_flight)
+         steps = {{1, 1, ENTER}, {2, 2, 0}};
+      steps.push_back({5, 2, c.held});
+      steps.push_back({2, 2, 0});
+      std::vector<SEEN> keyboard = play(steps, KEYBOARD, 3);
+
+      SDL_Joystick *j = attached[0];
+      fresh_run(3);
+      std::vector<SEEN> pad;
+      auto turns = [&pad](int n, int ticks) {
+         for (int t = 0; t < n; t++) {
+            one_turn(ticks);
+            pad.push_back(seen_now());
+         }
+      };
+      if (c.in_flight) {
+         button(j, PAD_A, true);
+         turns(1, 1);
+         button(j, PAD_A, false);
+         turns(2, 2);
+      }
+      if (c.press)
+         c.press(j, true);
+      turns(5, 2);
+      if (c.press)
+         c.press(j, false);
+      turns(2, 2);
+      pad_rest(j);
+      expect_same(keyboard, pad);
+      if (c.in_flight) {
+         const SEEN &before = pad[2], &after = pad[7];
+         EXPECT_EQ(before.vx != after.vx || before.vy != after.vy, c.moves)
+            << "ship " << before << " then " << after;
+         if (c.held == 0) {
+            EXPECT_TRUE(after.vx == 0.0f && after.vy == 0.0f && after.x == before.x &&
+                        after.y == before.y) << "ship " << before << " then " << after;
+         }
+         EXPECT_EQ(after.paused, c.held == START);
+      }
+      if (!c.in_flight) {
+         EXPECT_TRUE(pad.back().mode == MODE_FLYING && pad.back().score > 0) << pad.back();
+      }
+   }
+}
+
+/* SDL passes a stick's raw value through; past the dead zone it holds its
+ * direction.  A trigger rests at 0 whatever its raw axis does, and holds
+ * SHIFT a quarter of the way down. */
+TEST_F(Gamepad, SticksAndTriggersHoldOnlyPastTheirThresholds)
+{
+   SDL_Joystick *j = attached[0];
+   struct CASE {
+      int axis, value;
+      bool left, right, up, down, fine;
+   } cases[] = {
+      {LX, -32768, true, false, false, false, false},
+      {LX, -12289, true, false, false, false, false},
+      {LX, -12288, false, false, false, false, false},
+      {LX, 12288, false, false, false, false, false},
+      {LX, 12289, false, true, false, false, false},
+      {LY, -12289, false, false, true, false, false},
+      {LY, 32767, false, false, false, true, false},
+      {2, -32768, false, false, false, false, false},    /* the right stick steers nothing */
+      {3, 32767, false, false, false, false, false},
+      {LT, -32768, false, false, false, false, false},
+      {LT, -16384, false, false, false, false, false},
+      {LT, -16000, false, false, false, false, true},
+      {RT, 0, false, false, false, false, true},
+      {RT, 32767, false, false, false, false, true},
+   };
+   for (const CASE &c : cases) {
+      pad_rest(j);
+      axis(j, c.axis, c.value);
+      gamepad_poll();
+      SCOPED_TRACE(::testing::Message() << "axis " << c.axis << " at " << c.value);
+      EXPECT_EQ(gamepad_key(KEY_LEFT), c.left);
+      EXPECT_EQ(gamepad_key(KEY_RIGHT), c.right);
+      EXPECT_EQ(gamepad_key(KEY_UP), c.up);
+      EXPECT_EQ(gamepad_key(KEY_DOWN), c.down);
+      EXPECT_EQ(gamepad_shift(), c.fine);
+   }
+}
+
+/* Two pads at once play as one: each holds what it holds, and the game
+ * sees both; Start is a press on each pad of its own. */
+TEST_F(Gamepad, TwoPadsPlayTogether)
+{
+   SDL_Joystick *first = attached[0];
+   SDL_Joystick *second = attach_pad();
+   pad_rest(second);
+   gamepad_poll();
+   ASSERT_EQ(gamepad_count(), 2);
+
+   axis(first, LX, -30000);
+   button(second, DPAD_UP, true);
+   axis(second, LT, 32767);
+   gamepad_poll();
+   EXPECT_TRUE(gamepad_key(KEY_LEFT));
+   EXPECT_TRUE(gamepad_key(KEY_UP));
+   EXPECT_TRUE(gamepad_shift());
+   EXPECT_FALSE(gamepad_key(KEY_RIGHT));
+
+   button(first, PAD_START, true);
+   gamepad_poll();
+   EXPECT_TRUE(gamepad_start_pressed());
+   button(second, PAD_START, true);     /* the first still holds its own */
+   gamepad_poll();
+   EXPECT_TRUE(gamepad_start_pressed());
+   gamepad_poll();
+   EXPECT_FALSE(gamepad_start_pressed());
+}
+
+/* Pulled out mid-flight, a pad holds nothing from the next read on; the
+ * other pad plays on, and a pad plugged in is taken up. */
+TEST_F(Gamepad, PadPulledOutMidFlightLeavesNothingHeld)
+{
+   SDL_Joystick *first = attached[0];
+   std::vector<SEEN> flight = play({{1, 1, ENTER}, {3, 2, 0}}, KEYBOARD, 5);
+   ASSERT_EQ(flight.back().mode, MODE_FLYING);
+   axis(first, LX, -32768);
+   button(first, DPAD_DOWN, true);
+   button(first, PAD_RB, true);
+   button(first, PAD_A, true);
+   one_turn(2);
+   ASSERT_TRUE(gamepad_key(KEY_LEFT));
+   ASSERT_TRUE(gamepad_shift());
+
+   pull_out(first);
+   one_turn(2);
+   EXPECT_EQ(gamepad_count(), 0);
+   for (int k : {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_ENTER})
+      EXPECT_FALSE(gamepad_key(k)) << "key " << k;
+   EXPECT_FALSE(gamepad_shift());
+   float vx = game.ship.vx, vy = game.ship.vy;
+   one_turn(3);
+   EXPECT_EQ(game.ship.vx, vx);
+   EXPECT_EQ(game.ship.vy, vy);
+   EXPECT_EQ(game.mode, MODE_FLYING);
+
+   SDL_Joystick *again = attach_pad();
+   pad_rest(again);
+   button(again, DPAD_RIGHT, true);
+   gamepad_poll();
+   EXPECT_EQ(gamepad_count(), 1);
+   EXPECT_TRUE(gamepad_key(KEY_RIGHT));
+}
+
 /* The pad is read through the session: a recording of the pad's play
  * replays, with no pad and no key touched, to the same frames. */
 TEST_F(Gamepad, RecordingOfThePadReplaysToTheSameFrames)
@@ -281,91 +526,150 @@ TEST_F(Gamepad, RecordingOfThePadReplaysToTheSameFrames)
    FILE *out = fopen(name.c_str(), "wb");
    ASSERT_NE(out, nullptr);
    ASSERT_TRUE(session_start(SESSION_RECORD, out, name.c_str(), false, 11));
-   std::vector<SEEN> live = play(PAD, 11);
+   std::vector<SEEN> live = play(PLAY, PAD, 11);
    ASSERT_TRUE(session_close());
 
    FILE *in = fopen(name.c_str(), "rb");
    ASSERT_NE(in, nullptr);
    ASSERT_TRUE(session_start(SESSION_REPLAY, in, name.c_str(), false, 0));
-   std::vector<SEEN> replayed = play(NOTHING, game_seed());
+   std::vector<SEEN> replayed = play(PLAY, NOTHING, game_seed());
    EXPECT_TRUE(session_close());
-   ASSERT_EQ(live.size(), replayed.size());
-   for (size_t i = 0; i < live.size(); i++)
-      ASSERT_EQ(live[i], replayed[i]) << "turn " << i;
+   expect_same(live, replayed);
 }
 
-/* The library scales -32767 .. 32767 to -127 .. 127 (x 127 / 32767,
- * truncated); past 48 of that, a stick holds its direction. */
-TEST_F(Gamepad, StickHoldsADirectionOnlyPastTheDeadZone)
+namespace {
+
+std::map<std::string, std::string> mapping_fields(const char *mapping)
+{
+   std::map<std::string, std::string> f;
+   std::string m = mapping ? mapping : "";
+   size_t at = 0;
+   for (int field = 0; at < m.size(); field++) {
+      size_t end = m.find(',', at);
+      if (end == std::string::npos)
+         end = m.size();
+      std::string item = m.substr(at, end - at);
+      size_t colon = item.find(':');
+      if (field >= 2 && colon != std::string::npos)
+         f[item.substr(0, colon)] = item.substr(colon + 1);
+      at = end + 1;
+   }
+   return f;
+}
+
+/* A Linux GUID as SDL makes it from the kernel's ids: bus, vendor,
+ * product and version, 16 bits each, little-endian, in every other slot. */
+SDL_JoystickGUID linux_guid(int bus, int vendor, int product, int version)
+{
+   SDL_JoystickGUID g = {};
+   int words[8] = {bus, 0, vendor, 0, product, 0, version, 0};
+   for (int i = 0; i < 8; i++) {
+      g.data[2 * i] = (Uint8)(words[i] & 0xff);
+      g.data[2 * i + 1] = (Uint8)(words[i] >> 8);
+   }
+   return g;
+}
+
+void write_file(const std::string &name, const std::string &text)
+{
+   FILE *f = fopen(name.c_str(), "w");
+   ASSERT_NE(f, nullptr) << name;
+   fputs(text.c_str(), f);
+   fclose(f);
+}
+
+}  // namespace
+
+/* Real pads, by the ids their kernel drivers give: the database names the
+ * controls the game reads, wherever the pad has them.  Start sits at
+ * three different indices, the south button at two, the triggers are
+ * axes or buttons, the d-pad a hat or four buttons.  The game asks SDL for
+ * buttons by position, so the Switch Pro's south button (labelled B) is A. */
+TEST_F(Gamepad, DatabaseNamesTheControlsOfRealPads)
 {
    struct CASE {
-      int value;
-      bool left, right;
+      const char *pad;
+      int vendor, product, version;
+      const char *a, *start, *lefttrigger, *righttrigger, *dpup, *leftshoulder;
    } cases[] = {
-      {-32767, true, false}, {-12800, true, false}, {-12544, false, false},
-      {0, false, false},     {12544, false, false}, {12800, false, true},
-      {32767, false, true},
+      {"Xbox 360 pad (wired)", 0x045e, 0x028e, 0x0114, "b0", "b7", "a2", "a5", "h0.1", "b4"},
+      {"Xbox 360 wireless receiver", 0x045e, 0x0719, 0x0100, "b0", "b7", "a2", "a5", "b13",
+       "b4"},
+      {"PS4 pad, kernels before 4.10", 0x054c, 0x05c4, 0x0111, "b1", "b9", "a3", "a4", "h0.1",
+       "b4"},
+      {"PS4 pad, kernels since 4.10", 0x054c, 0x05c4, 0x8111, "b0", "b9", "a2", "a5", "h0.1",
+       "b4"},
+      {"Switch Pro pad", 0x057e, 0x2009, 0x8111, "b0", "b10", "b7", "b8", "h0.1", "b5"},
    };
+   const char *read[] = {"a", "start", "leftshoulder", "rightshoulder", "lefttrigger",
+                         "righttrigger", "leftx", "lefty", "dpup", "dpdown", "dpleft",
+                         "dpright"};
    for (const CASE &c : cases) {
-      axis(LX, c.value);
-      gamepad_poll();
-      EXPECT_EQ(gamepad_key(KEY_LEFT), c.left) << c.value;
-      EXPECT_EQ(gamepad_key(KEY_RIGHT), c.right) << c.value;
+      SCOPED_TRACE(c.pad);
+      char *m = SDL_GameControllerMappingForGUID(linux_guid(3, c.vendor, c.product, c.version));
+      ASSERT_NE(m, nullptr) << "no mapping";
+      std::map<std::string, std::string> f = mapping_fields(m);
+      SDL_free(m);
+      for (const char *name : read)
+         EXPECT_EQ(f.count(name), 1u) << "the mapping does not name " << name;
+      EXPECT_EQ(f["a"], c.a);
+      EXPECT_EQ(f["start"], c.start);
+      EXPECT_EQ(f["lefttrigger"], c.lefttrigger);
+      EXPECT_EQ(f["righttrigger"], c.righttrigger);
+      EXPECT_EQ(f["dpup"], c.dpup);
+      EXPECT_EQ(f["leftshoulder"], c.leftshoulder);
    }
-   axis(LX, 0);
-   axis(LY, -12800);
-   gamepad_poll();
-   EXPECT_TRUE(gamepad_key(KEY_UP));
-   EXPECT_FALSE(gamepad_key(KEY_DOWN));
 }
 
-/* Pulled out, the library keeps the pad's last state for good; the game
- * lets go of it once the device file is gone, and takes the pad up again
- * when it comes back. */
-TEST_F(Gamepad, PulledOutLetsGoAndPluggedBackPlaysAgain)
+/* The player's gamecontrollerdb.txt adds mappings when the pads start;
+ * SDL_GAMECONTROLLERCONFIG wins over it for the same pad. */
+TEST_F(Gamepad, PlayersMappingsAreAddedAndTheEnvironmentWins)
 {
-   std::string gone = getenv("VORAGO_FAKE_PAD_GONE");
-   axis(LX, -32767);
-   button(PAD_START, true);
-   gamepad_poll();
-   ASSERT_TRUE(gamepad_key(KEY_LEFT));
-   ASSERT_TRUE(gamepad_start_pressed());
+   std::string config = std::string(getenv("VORAGO_PAD_WORK")) + "/config";
+   mkdir(config.c_str(), 0700);
+   mkdir((config + "/vorago").c_str(), 0700);
+   const char *file_only = "03000000341200007856000001000000";
+   const char *both = "03000000341200007856000002000000";
+   write_file(config + "/vorago/gamecontrollerdb.txt",
+              std::string("# the player's own\n") + file_only +
+                 ",Pad of the file,a:b3,start:b2,platform:Linux,\n" + both +
+                 ",Pad of both (file),a:b5,start:b4,platform:Linux,\n" +
+                 "0300000034120000bc9a000001000000,Pad of another system,a:b1,platform:Windows,\n");
+   std::string env = std::string(both) + ",Pad of both (environment),a:b7,start:b6";
+   const char *old_config = getenv("XDG_CONFIG_HOME");
+   std::string kept = old_config ? old_config : "";
+   gamepad_stop();
+   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+   setenv("SDL_GAMECONTROLLERCONFIG", env.c_str(), 1);
+   gamepad_start();
+   unsetenv("SDL_GAMECONTROLLERCONFIG");
+   if (old_config)
+      setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+   else
+      unsetenv("XDG_CONFIG_HOME");
 
-   FILE *f = fopen(gone.c_str(), "w");
-   ASSERT_NE(f, nullptr);
-   fclose(f);
-   int polls = 0;
-   while (gamepad_key(KEY_LEFT) && polls < 100) {
-      gamepad_poll();
-      polls++;
+   struct CASE {
+      const char *guid, *a, *start;
+   } cases[] = {
+      {file_only, "b3", "b2"},
+      {both, "b7", "b6"},
+      {"0300000034120000bc9a000001000000", "", ""},
+   };
+   for (const CASE &c : cases) {
+      SCOPED_TRACE(c.guid);
+      char *m = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(c.guid));
+      std::map<std::string, std::string> f = mapping_fields(m);
+      SDL_free(m);
+      EXPECT_EQ(f["a"], c.a);
+      EXPECT_EQ(f["start"], c.start);
    }
-   EXPECT_FALSE(gamepad_key(KEY_LEFT)) << "still held after " << polls << " polls";
-   EXPECT_FALSE(gamepad_start_pressed());
-   EXPECT_LE(polls, 25);
-
-   /* Events sent meanwhile wait in the device; the pad found again reads
-    * them (a real one reports its state when opened). */
-   axis(LX, 0);
-   button(PAD_START, false);
-   axis(HAT_X, 32767);
-   ASSERT_EQ(unlink(gone.c_str()), 0);
-   polls = 0;
-   while (!gamepad_key(KEY_RIGHT) && polls < 100) {
-      gamepad_poll();
-      polls++;
-   }
-   EXPECT_TRUE(gamepad_key(KEY_RIGHT)) << "not found again after " << polls << " polls";
-   EXPECT_FALSE(gamepad_key(KEY_LEFT));
-   EXPECT_LE(polls, 25);
-   axis(HAT_X, 0);
 }
 
 int main(int argc, char **argv)
 {
    ::testing::InitGoogleTest(&argc, argv);
-   const char *fifo = getenv("VORAGO_FAKE_PAD");
-   if (!fifo || !getenv("VORAGO_FAKE_PAD_GONE") || !getenv("VORAGO_PAD_WORK")) {
-      fprintf(stderr, "run by tests/e2e/gamepad.sh, with the stand-in pad preloaded\n");
+   if (!getenv("VORAGO_PAD_WORK")) {
+      fprintf(stderr, "needs VORAGO_PAD_WORK, a folder of its own\n");
       return 2;
    }
    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
@@ -377,16 +681,6 @@ int main(int argc, char **argv)
       return 2;
    take_colours();
    game.buffer = create_bitmap(640, 480);
-   gamepad_start();
-   if (num_joysticks != 1) {
-      fprintf(stderr, "the library found %d pads where the stand-in offers one\n", num_joysticks);
-      return 2;
-   }
-   pad_writer = open(fifo, O_WRONLY | O_NONBLOCK);
-   if (pad_writer < 0) {
-      fprintf(stderr, "%s: %s\n", fifo, strerror(errno));
-      return 2;
-   }
    int status = RUN_ALL_TESTS();
    destroy_bitmap(game.buffer);
    game.buffer = nullptr;

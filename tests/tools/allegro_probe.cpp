@@ -1,8 +1,9 @@
 /* Preloaded (LD_PRELOAD) under the real game by the end-to-end tests:
- * logs each display mode change and can make a start-up call fail.
- *   VORAGO_PROBE_LOG=FILE    appends "set_gfx_mode CARD" per call
- *   VORAGO_PROBE_FAIL=NAME   install_keyboard, install_timer or
- *                            install_joystick fails */
+ * logs each display mode change and joystick start, and can make a
+ * start-up call fail.
+ *   VORAGO_PROBE_LOG=FILE    appends "set_gfx_mode CARD" or
+ *                            "install_joystick TYPE" per call
+ *   VORAGO_PROBE_FAIL=NAME   install_keyboard or install_timer fails */
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,18 +28,23 @@ bool failing(const char *name)
    return true;
 }
 
-}  // namespace
-
-extern "C" int set_gfx_mode(int card, int w, int h, int v_w, int v_h)
+void log_call(const char *name, int arg)
 {
    const char *log = getenv("VORAGO_PROBE_LOG");
    if (log) {
       FILE *f = fopen(log, "a");
       if (f) {
-         fprintf(f, "set_gfx_mode %d\n", card);
+         fprintf(f, "%s %d\n", name, arg);
          fclose(f);
       }
    }
+}
+
+}  // namespace
+
+extern "C" int set_gfx_mode(int card, int w, int h, int v_w, int v_h)
+{
+   log_call("set_gfx_mode", card);
    return real<int (*)(int, int, int, int, int)>("set_gfx_mode")(card, w, h, v_w, v_h);
 }
 
@@ -54,5 +60,6 @@ extern "C" int install_timer(void)
 
 extern "C" int install_joystick(int type)
 {
-   return failing("install_joystick") ? -1 : real<int (*)(int)>("install_joystick")(type);
+   log_call("install_joystick", type);
+   return real<int (*)(int)>("install_joystick")(type);
 }

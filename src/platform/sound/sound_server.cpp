@@ -6,6 +6,7 @@
  * its background thread the same way. */
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -68,6 +69,9 @@ int server_detect(int input)
    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Vorago");
    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Vorago");
    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "game");
+   /* SDL 2.26 hands the role to PipeWire only; PulseAudio's client library
+    * takes it from the environment, and gives the stream its client's. */
+   setenv("PULSE_PROP_media.role", "game", 0);
    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       say_error();
       return FALSE;
@@ -157,7 +161,10 @@ void alsa_says_nothing(const char *, int, const char *, int, const char *, ...)
 
 void sound_server_register(void)
 {
-   _unix_register_digi_driver(DIGI_SOUND_SERVER, &driver, TRUE, TRUE);
+   static bool registered;
+   if (!registered)
+      _unix_register_digi_driver(DIGI_SOUND_SERVER, &driver, TRUE, TRUE);
+   registered = true;
 }
 
 /* The library's ALSA module and SDL's ALSA output share the one copy of
