@@ -31,6 +31,10 @@ static const char usage_text[] =
    "\n"
    "Keys: arrows thrust (SHIFT for micro thrust), ENTER plays, F full screen,\n"
    "W window, P pauses, ESC quits.\n"
+   "Gamepads: left stick or d-pad thrusts, a shoulder button or trigger gives\n"
+   "micro thrust, the south face button plays, Start plays and pauses.  Extra\n"
+   "pad mappings: $XDG_CONFIG_HOME/vorago/gamecontrollerdb.txt, or\n"
+   "SDL_GAMECONTROLLERCONFIG.\n"
    "\n"
    "The ten best descents are kept, each with its recording, in\n"
    "$XDG_STATE_HOME/vorago (~/.local/state/vorago when XDG_STATE_HOME is unset).\n";
