@@ -2,6 +2,7 @@
  * keys a pad can hold.  Only SDL's game controller subsystem is started;
  * its device events tell which pads come and go. */
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include <SDL.h>
 #include <allegro.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "platform/files/file_kind.h"
@@ -191,7 +193,13 @@ void gamepad_start(void)
    start_pressed = false;
    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
    SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
-   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+   /* Should SDL start a thread (a device watcher), it takes no signal. */
+   sigset_t all, was;
+   sigfillset(&all);
+   pthread_sigmask(SIG_BLOCK, &all, &was);
+   int failed = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+   pthread_sigmask(SIG_SETMASK, &was, nullptr);
+   if (failed)
       return;
    started = true;
    for (Uint32 type : UNWANTED_EVENTS)

@@ -14,7 +14,9 @@
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
 #include <allegro/platform/aintunix.h>
+#include <csignal>
 #include <dlfcn.h>
+#include <pthread.h>
 
 #include "platform/sound/sound_server.h"
 
@@ -55,6 +57,8 @@ void say_error(void)
    ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, SDL_GetError());
 }
 
+bool open_device(void);
+
 /* The stream carries the game's name and role to the server.  The device
  * opens here, in detection, so that a server that cannot be reached sends
  * the library on to its own drivers; init cannot fail but for memory. */
@@ -72,9 +76,22 @@ int server_detect(int input)
    /* SDL 2.26 hands the role to PipeWire only; PulseAudio's client library
     * takes it from the environment, and gives the stream its client's. */
    setenv("PULSE_PROP_media.role", "game", 0);
+   /* SDL's threads (the audio callback's, the server's hotplug watcher)
+    * take no signal: as with the library's own threads, signals are the
+    * main thread's.  They inherit the mask they are started with. */
+   sigset_t all, was;
+   sigfillset(&all);
+   pthread_sigmask(SIG_BLOCK, &all, &was);
+   bool opened = open_device();
+   pthread_sigmask(SIG_SETMASK, &was, nullptr);
+   return opened ? TRUE : FALSE;
+}
+
+bool open_device(void)
+{
    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       say_error();
-      return FALSE;
+      return false;
    }
    SDL_AudioSpec want = {};
    want.freq = SOUND_SERVER_RATE;
@@ -87,9 +104,9 @@ int server_detect(int input)
    if (!device) {
       say_error();
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      return FALSE;
+      return false;
    }
-   return TRUE;
+   return true;
 }
 
 void server_exit(int input);
