@@ -33,6 +33,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 echo "Depends: $depends"
 [[ "$depends" == *"liballegro4.4 ("* ]] || fail "Depends lacks the Allegro 4.4 runtime"
+[[ "$depends" == *"libsdl2-2.0-0 ("* ]] || fail "Depends lacks the SDL2 runtime (pads, sound)"
 [[ "$depends" != *-dev* ]] || fail "Depends names a development package"
 
 # --- lintian: no error, no warning ----------------------------------------
