@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts COMMAND... on the X display, waits up to SECONDS for the game's
 # window to show the title screen (the command may build the game first),
-# presses ESC and expects exit status 0 with no complaint from the game.
+# presses ESC and expects exit status 0 with no complaint from the game
+# (but for the silence of a machine with no sound output).
 # The fresh-machine check runs it under xvfb-run.
 # Usage: scripts/title-esc.sh SECONDS COMMAND...
 set -euo pipefail
@@ -50,6 +51,10 @@ status=0
 wait "$pid" || status=$?
 pid=
 [ "$status" -eq 0 ] || fail "exit status $status after ESC"
-grep -q '^vorago: ' "$scratch/err" && fail "the game complained"
+# A machine with no sound output (the fresh root has none) gets the game's
+# one line about playing in silence; anything else is a complaint.
+grep '^vorago: ' "$scratch/err" \
+  | grep -v -x 'vorago: no sound output could be opened; playing in silence' \
+  | grep -q . && fail "the game complained"
 cat "$scratch/err" >&2
 echo "ESC: exit status 0"
