@@ -1,9 +1,11 @@
 /* The library's mixer behind SDL's audio.  SDL's audio thread calls fill()
- * whenever the server wants sound; fill() runs the library's mixer, which
- * takes the mixer's own mutex as it mixes, the same one the library's
- * voice calls on the main thread take when they claim or free a voice.
- * That is all the library's own drivers do: its ALSA driver mixes from
- * its background thread the same way. */
+ * whenever the server wants sound; fill() runs the library's mixer, and
+ * _mix_some_samples takes the mixer's own mutex (made by _mixer_init,
+ * private to the library) around its work on the voices, the same mutex
+ * the main thread's voice calls take when they claim or free a voice.
+ * The library's ALSA driver mixes from its background thread the same
+ * way, with no other lock. */
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +16,6 @@
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
 #include <allegro/platform/aintunix.h>
-#include <csignal>
 #include <dlfcn.h>
 #include <pthread.h>
 
