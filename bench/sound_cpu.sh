@@ -12,7 +12,7 @@
 # a crashed flight).  For each: the game's processor use in % of one core
 # (utime + stime from /proc), and its wake-ups a second: the times its
 # threads went to sleep and were woken (voluntary context switches, summed
-# over the threads), with the threads' own counts beside it.  Give it the
+# over the threads), with each thread's beside it.  Give it the
 # build of an earlier commit to compare.  The load average is printed
 # before and after: the machine may be shared.
 set -euo pipefail
@@ -44,15 +44,15 @@ pactl info >/dev/null || { echo "PulseAudio did not start" >&2; exit 1; }
 pactl load-module module-null-sink sink_name=vorago_null >/dev/null
 pactl set-default-sink vorago_null
 
-# counts PID: "cpu_ticks wakeups" for the process, then "tid:wakeups" for
-# each thread.
+# counts PID: "cpu_ticks wakeups" for the process, then "name/tid:wakeups"
+# for each thread.
 counts() {
   local t total=0 line=""
   for t in $(ls "/proc/$1/task" | sort -n); do
     local w
     w=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/task/$t/status" 2>/dev/null) || continue
     total=$((total + w))
-    line="$line $(tr ' ' _ <"/proc/$1/task/$t/comm"):$w"
+    line="$line $(tr ' ' _ <"/proc/$1/task/$t/comm")/$t:$w"
   done
   echo "$(awk '{ print $14 + $15 }' "/proc/$1/stat") $total$line"
 }
@@ -75,7 +75,16 @@ measure() {
       -v t0="$t0" -v t1="$t1" -v hz="$hz" 'BEGIN {
     s = t1 - t0
     printf "%-7s cpu %5.1f %%   wake-ups %6.0f /s\n", scene, 100 * (c1 - c0) / hz / s, (w1 - w0) / s }'
-  printf '        threads (name:wake-ups so far):%s\n' "$(printf ' %s' "${b[@]:2}")"
+  # each thread there at both ends: its wake-ups a second
+  local i j rates=""
+  for ((i = 2; i < ${#b[@]}; i++)); do
+    for ((j = 2; j < ${#a[@]}; j++)); do
+      [ "${a[j]%%:*}" = "${b[i]%%:*}" ] || continue
+      rates="$rates $(awk -v n="${b[i]%%/*}" -v w0="${a[j]##*:}" -v w1="${b[i]##*:}" \
+        -v t0="$t0" -v t1="$t1" 'BEGIN { printf "%s %.0f", n, (w1 - w0) / (t1 - t0) }'),"
+    done
+  done
+  echo "        threads (wake-ups a second):${rates%,}"
 }
 measure title
 xdotool key --window "$window" Return 2>/dev/null || true
