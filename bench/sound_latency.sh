@@ -20,7 +20,8 @@
 #
 # Latency: each stream as `pactl list sink-inputs` reports it, every 2 s:
 # its buffer latency (what the client's buffer holds) and the sink latency
-# beside it; lowest, median and highest printed.
+# beside it; lowest, median, 99th percentile and highest printed, and how
+# many samples were above 25 ms.
 # Underruns: PulseAudio, logging at debug level, writes one line each time
 # a stream's buffer runs dry ("Underrun on '...'" or "Implicit underrun of
 # '...'"); the lines naming each stream, written from 3 s after the game
@@ -156,8 +157,10 @@ report() {
     { b[NR] = $1; if (NR == 1 || $2 < smin) smin = $2; if ($2 > smax) smax = $2 }
     END {
       med = (NR % 2) ? b[(NR + 1) / 2] : (b[NR / 2] + b[NR / 2 + 1]) / 2
-      printf "%-14s buffer latency %.1f / %.1f / %.1f ms (lowest / median / highest, %d samples),", \
-        name ":", b[1] / 1000, med / 1000, b[NR] / 1000, NR
+      p99 = b[int((NR * 99 + 99) / 100)]
+      for (i = 1; i <= NR; i++) over += b[i] > 25000
+      printf "%-14s buffer latency %.1f / %.1f / %.1f / %.1f ms (lowest / median / 99th percentile / highest, %d samples, %d above 25 ms),", \
+        name ":", b[1] / 1000, med / 1000, p99 / 1000, b[NR] / 1000, NR, over
       printf " sink latency %.1f .. %.1f ms, underruns %d, restarts %d\n", smin / 1000, smax / 1000, u, r }' \
     "$work/one"
 }
