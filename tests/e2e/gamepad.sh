@@ -46,16 +46,25 @@ exec 7<>"$work/pad"
 game_options=(--record "$work/pad.vrec")
 launch LD_PRELOAD="$build/tests/libvirtual_pad.so:$build/tests/liballegro_probe.so" \
   VORAGO_VIRTUAL_PAD="$work/pad" VORAGO_PROBE_LOG="$work/probe.log"
-pad "button $A 1"; sleep 0.2; pad "button $A 0"     # the south button: a descent begins
-wait_for "the flight after the south button" flying after-a
+# A pad is read for its state, once a turn: a press and release between two
+# reads is not seen, as with a real pad.  So a press is held until what it
+# does is seen, or (ENTER, which acts when let go) held a while each time.
+started() {
+  pad "button $A 1"; sleep 0.3; pad "button $A 0"
+  for _ in $(seq 12); do flying after-a && return 0; sleep 0.25; done
+  return 1
+}
+wait_for "the flight after the south button" started        # a descent begins
 pad "axis $LY -32768"; sleep 0.3; pad "axis $LY 0"   # the stick up
-pad "button $START 1"; sleep 0.2; pad "button $START 0"
+pad "button $START 1"
 wait_for "the pause after Start" caption_shown paused
+pad "button $START 0"
 [ "$score" -gt 0 ] || fail "no flight before the pause (score $score)"
 frozen=$score
 pad "unplug" "plug"                                   # out and in again, paused
-pad "button $START 1"; sleep 0.2; pad "button $START 0"
+pad "button $START 1"
 wait_for "the flight going on after Start on the pad plugged in again" caption_gone going-on
+pad "button $START 0"
 sleep 0.3
 snap later
 [ "$score" -gt "$frozen" ] || fail "the flight did not go on (score $frozen, then $score)"
