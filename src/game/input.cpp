@@ -27,6 +27,13 @@ std::atomic<unsigned> caught(0);
 unsigned this_tick = 0;
 /* A press of M since the last turn took it (the mute is read per turn). */
 std::atomic<bool> mute_caught(false);
+/* Presses read live, never recorded: P in a replay, S for the scores. */
+std::atomic<bool> replay_pause_caught(false), scores_caught(false);
+std::atomic<unsigned> presses(0);
+/* The kept descents' screen holds every key; then each key down when it
+ * closed is held until released (main thread only). */
+bool holding = false;
+bool held_back[KEY_MAX];
 
 unsigned bit_of(int k)
 {
@@ -53,7 +60,14 @@ bool keyboard_key(int k)
  * session sees every read: play keeps its recording in memory too. */
 bool input_key(int k)
 {
-   return session_key(k, keyboard_key(k) || gamepad_key(k));
+   bool live = keyboard_key(k) || gamepad_key(k);
+   if (holding)
+      live = false;
+   else if (held_back[k]) {
+      held_back[k] = live;
+      live = false;
+   }
+   return session_key(k, live);
 }
 
 bool input_shift(void)
@@ -73,6 +87,41 @@ void input_key_event(int scancode)
    caught.fetch_or(bit_of(scancode & 0x7f));
    if (scancode == KEY_M)
       mute_caught.store(true);
+   else
+      presses.fetch_add(1);
+   if (scancode == KEY_P || scancode == KEY_PAUSE)
+      replay_pause_caught.store(true);
+   if (scancode == KEY_S)
+      scores_caught.store(true);
+}
+
+bool input_replay_pause_pressed(void)
+{
+   return replay_pause_caught.exchange(false);
+}
+
+bool input_replay_pause_pending(void)
+{
+   return replay_pause_caught.load();
+}
+
+bool input_scores_pressed(void)
+{
+   return scores_caught.exchange(false);
+}
+
+unsigned input_presses(void)
+{
+   return presses.load();
+}
+
+void input_hold_keys(bool hold)
+{
+   holding = hold;
+   for (int k = 0; k < KEY_MAX; k++)
+      held_back[k] = !hold && (key[k] != 0 || gamepad_key(k));
+   caught.store(0);
+   this_tick = 0;
 }
 
 bool input_mute_pressed(void)
@@ -96,4 +145,6 @@ void input_drop_taps(void)
    caught.store(0);
    this_tick = 0;
    mute_caught.store(false);
+   replay_pause_caught.store(false);
+   scores_caught.store(false);
 }

@@ -37,4 +37,21 @@ bool input_mute_pressed(void);
 /* Forgets every kept press (a fresh start, in tests). */
 void input_drop_taps(void);
 
+/* A press of P or Pause since the last take, read live in a replay (which
+ * it pauses); pending only looks. */
+bool input_replay_pause_pressed(void);
+bool input_replay_pause_pending(void);
+
+/* A press of S since the last take: the kept descents' screen, read live
+ * and never recorded. */
+bool input_scores_pressed(void);
+
+/* The number of presses of any key but M since the program started. */
+unsigned input_presses(void);
+
+/* While held, every key the ticks and frames read is up (the kept
+ * descents' screen is up over them).  Let go, the keys still down read up
+ * until they are released, and the presses kept so far are dropped. */
+void input_hold_keys(bool hold);
+
 #endif

@@ -2,8 +2,8 @@
  * the command line has been read. */
 #include <allegro.h>
 
+#include "game/kept_proof.h"
 #include "game/startup.h"
-#include "platform/files/kept_scores.h"
 #include "platform/process/options.h"
 
 int main(int argc, char **argv)
@@ -13,7 +13,7 @@ int main(int argc, char **argv)
       return status;
    /* The kept scores are printed without a display. */
    if (options.scores)
-      return kept_scores_print();
+      return scores_main();
    return game_main();
 }
 END_OF_MAIN()

@@ -6,6 +6,7 @@
 #include "game/main_loop.h"
 #include "game/mute.h"
 #include "game/pause.h"
+#include "game/scores_screen.h"
 #include "game/session.h"
 #include "platform/display/display.h"
 #include "platform/pad/gamepad.h"
@@ -23,6 +24,7 @@ void start_descent(void)
    game.restart_pending = false;
    game.paused = false;
    game.score = 0;
+   game.kept_rank = 0;
    shaft_reset();
    ship_reset();
 }
@@ -83,6 +85,8 @@ bool run_tick(void)
       if (flight_tick()) {
          explode_ship();
          game.mode = MODE_WRECKED;
+         /* The score is final: kept between this turn and the next. */
+         session_descent_crashed();
       }
    }
    else {
@@ -134,6 +138,12 @@ bool loop_turn(void)
    if (gamepad_start_pressed())
       input_key_event(KEY_P);
    mute_key_turn();
+   /* A descent that crashed in the turn before is offered to the kept
+    * table now, with the recording cut after the turn of its crash. */
+   session_offer_crashed();
+   /* S shows the kept descents over the title or wreck screen; any key
+    * takes them away. */
+   scores_screen_turn();
    session_turn_begins();
    if (take_requests())
       return true;
@@ -172,4 +182,5 @@ void main_loop(void)
       while (!loop_turn())
          session_wait();
    } while (!end_descent());
+   scores_screen_release();
 }

@@ -83,7 +83,7 @@ static bool start_library(void)
       no_library();
       return false;
    }
-   window_identity_title();
+   window_identity_title(session_caption());
    /* In place of the library's handlers, which tear it down from inside
     * the handler: a signal only asks the loop to end. */
    signals_install();

@@ -33,6 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+/* An entry's bytes in the table the game writes. */
+const size_t ENTRY = 4 + 8 + 8 + 4 + KEPT_HASH_SIZE;
+
 std::string read_bytes(const std::string &path)
 {
    std::ifstream f(path, std::ios::binary);
@@ -99,7 +102,7 @@ protected:
    {
       ::testing::internal::CaptureStdout();
       ::testing::internal::CaptureStderr();
-      int status = kept_scores_print();
+      int status = kept_scores_print(nullptr);
       std::string out = ::testing::internal::GetCapturedStdout();
       std::string err = ::testing::internal::GetCapturedStderr();
       EXPECT_EQ(status, 0) << err;
@@ -191,7 +194,7 @@ TEST_F(KeptScores, HostileFilesAreSetAsideWithOneLineAndTheRestKept)
       {"table truncated", true, [](const std::string &p) { fs::resize_file(p, 30); }, "cut short"},
       {"table empty", true, [](const std::string &p) { fs::resize_file(p, 0); }, "not a table of kept scores"},
       {"table bit-flipped", true, flip(20, false), "the checksum does not match"},
-      {"table bit-flipped, sealed: order", true, flip(11 + 28 + 3, true), "inconsistent: entries out of order"},
+      {"table bit-flipped, sealed: order", true, flip(11 + ENTRY + 3, true), "inconsistent: entries out of order"},
       {"table bit-flipped, sealed: count", true, flip(10, true), "inconsistent: more than ten entries"},
       {"table of a newer game", true, flip(8, true), "made by a newer game"},
       {"table foreign", true, [](const std::string &p) { write_bytes(p, "rank score date\n"); },
@@ -238,7 +241,9 @@ TEST_F(KeptScores, HostileFilesAreSetAsideWithOneLineAndTheRestKept)
 
       std::string said = offer(250);
       std::string aside = victim + ".set-aside-1";
-      EXPECT_EQ(said, "vorago: " + victim + ": " + c.line + "; set aside as " + aside + "\n");
+      /* A table set aside takes the recordings it named along. */
+      std::string along = c.on_table ? " (with the 3 recordings beside it)" : "";
+      EXPECT_EQ(said, "vorago: " + victim + ": " + c.line + "; set aside as " + aside + along + "\n");
       EXPECT_TRUE(fs::exists(fs::symlink_status(aside))) << "not set aside";
       if (fs::exists(elsewhere)) {
          EXPECT_EQ(read_bytes(elsewhere), before) << "the link's target changed";

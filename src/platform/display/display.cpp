@@ -6,7 +6,6 @@
 #include "platform/display/window_events.h"
 #include "platform/game_facts.h"
 #include "platform/process/options.h"
-#include "platform/process/test_log.h"
 
 static bool in_fullscreen = false;
 static bool headless = false;   /* --verify: no display, none needed */
@@ -118,7 +117,6 @@ bool display_is_open(void)
 
 void display_show(BITMAP *frame)
 {
-   test_log_frame(frame);
    if (!screen)
       return;
    if (scaled())

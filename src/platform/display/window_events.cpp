@@ -15,6 +15,7 @@
 #include <xalleg.h>
 
 #include "platform/display/window_events.h"
+#include "platform/process/exit_hold.h"
 #include "platform/process/requests.h"
 
 static void on_close_button(void)
@@ -27,14 +28,16 @@ static void on_focus_lost(void)
    request_raise(REQUEST_FOCUS_LOST);
 }
 
-/* The first thread here says why and ends the process; any other waits
- * for that.  Never returns. */
+/* The first thread here says why and ends the process, once a kept
+ * descent being written is whole; any other waits for that.  Never
+ * returns. */
 [[noreturn]] static void end_display_lost(const char *line, size_t length)
 {
    static std::atomic<bool> said(false);
    if (!said.exchange(true)) {
       ssize_t ignored = write(STDERR_FILENO, line, length);
       (void)ignored;
+      exit_hold_wait();
       _exit(1);
    }
    for (;;)

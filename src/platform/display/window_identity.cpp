@@ -1,5 +1,7 @@
 /* The library creates its one X window inside install_allegro and reads
  * the class and the icon only then; the title can change at any time. */
+#include <cstdio>
+
 #include <allegro.h>
 #include <xalleg.h>
 
@@ -19,7 +21,13 @@ void window_identity_prepare(void)
    xwin_set_window_name(WINDOW_RES_NAME, WINDOW_RES_CLASS);
 }
 
-void window_identity_title(void)
+void window_identity_title(const char *what)
 {
-   set_window_title(WINDOW_TITLE);
+   if (!what || !what[0]) {
+      set_window_title(WINDOW_TITLE);
+      return;
+   }
+   char title[120];
+   snprintf(title, sizeof title, "%s - %s", WINDOW_TITLE, what);
+   set_window_title(title);
 }

@@ -13,7 +13,8 @@
 void window_identity_prepare(void);
 
 /* After install_allegro: the title (the library names the window after
- * the program until then). */
-void window_identity_title(void);
+ * the program until then), "Vorago", or "Vorago - " and `what` when it
+ * is given and not empty (a replay says so). */
+void window_identity_title(const char *what);
 
 #endif

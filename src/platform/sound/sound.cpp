@@ -56,7 +56,7 @@ typedef struct LOOP_LEVEL {
 } LOOP_LEVEL;
 
 static LOOP_LEVEL hum_level, jet_level, explode_level;
-static bool loops_held, muted;
+static bool loops_held, muted, quiet;
 
 static LOOP_LEVEL *level_of(SAMPLE *s)
 {
@@ -107,6 +107,11 @@ void sound_mute(bool mute)
 bool sound_muted(void)
 {
    return muted;
+}
+
+void sound_quiet(bool q)
+{
+   quiet = q;
 }
 
 /* The library's ALSA buffer is alsa_fragsize x alsa_numfrags frames; its
@@ -160,6 +165,8 @@ void free_sounds(void)
 
 void sound_play(SAMPLE *s, int vol, int pan, int freq, int loop)
 {
+   if (quiet)
+      return;
    test_log_sound("play", s, vol, pan, freq, loop);
    if (s) {
       play_sample(s, heard(vol), pan, freq, loop);
@@ -169,6 +176,8 @@ void sound_play(SAMPLE *s, int vol, int pan, int freq, int loop)
 
 void sound_adjust(SAMPLE *s, int vol, int pan, int freq, int loop)
 {
+   if (quiet)
+      return;
    test_log_sound("adjust", s, vol, pan, freq, loop);
    if (s) {
       adjust_sample(s, heard(vol), pan, freq, loop);

@@ -41,4 +41,8 @@ void sound_hold_loops(bool hold);
 void sound_mute(bool mute);
 bool sound_muted(void);
 
+/* While quiet, the cues make no call to the library and log nothing: the
+ * play a replay runs through unseen before a kept descent is unheard. */
+void sound_quiet(bool quiet);
+
 #endif

@@ -38,19 +38,22 @@ full_screen_up() {
   [ -n "$full" ] && xwininfo -id "$full" 2>/dev/null | grep -q IsViewable
 }
 
+# The game's window title: "Vorago", or "Vorago - REPLAY ..." in a replay.
+game_title='^vorago( - .*)?$'
+
 # window_up: the game's window is mapped at its set size (the library
 # shows a blank 320x200 one first), or its full screen is: a window of
 # the root's size, without a name, mapped over everything.  Sets
 # game_window to the named window, which takes the keys in both.
 window_up() {
   local geometry
-  game_window=$(xdotool search --onlyvisible --name '^vorago$' 2>/dev/null | tail -n 1 || true)
+  game_window=$(xdotool search --onlyvisible --name "$game_title" 2>/dev/null | tail -n 1 || true)
   if [ -n "$game_window" ]; then
     geometry=$(xdotool getwindowgeometry "$game_window" 2>/dev/null | sed -n 's/ *Geometry: //p')
     [ -n "$geometry" ] && [ "$geometry" != 320x200 ] && return 0
   fi
   full_screen_up || return 1
-  game_window=$(xdotool search --name '^vorago$' 2>/dev/null | head -n 1 || true)
+  game_window=$(xdotool search --name "$game_title" 2>/dev/null | head -n 1 || true)
   [ -n "$game_window" ]
 }
 
@@ -89,7 +92,7 @@ wait_for() {
 }
 
 # A window of the game's name, the first one found.
-current_window() { xdotool search --limit 1 --name '^vorago$' 2>/dev/null || true; }
+current_window() { xdotool search --limit 1 --name "$game_title" 2>/dev/null || true; }
 
 # A key that ends the program (ESC) leaves no window for its release, so
 # xdotool's complaints are not failures: what the game shows and how it
