@@ -115,11 +115,16 @@ static bool replay_best(void);
 
 bool session_open(void)
 {
+   /* The proofs of the kept descents, in child processes, log nothing:
+    * the log starts after them. */
+   if (options.replay_best) {
+      bool ok = replay_best();
+      test_log_start(getenv("VORAGO_TEST_LOG"));
+      return ok;
+   }
    test_log_start(getenv("VORAGO_TEST_LOG"));
    const char *name = options.record ? options.record : options.replay ? options.replay
                                                        : options.verify;
-   if (options.replay_best)
-      return replay_best();
    if (!name) {
       bool ok = session_start(SESSION_PLAY, NULL, "", false, (unsigned)time(NULL));
       session.keeping = writer_on();
@@ -193,8 +198,13 @@ void session_turn_begins(void)
       writer_turn_begins();
    else if (session_mode == SESSION_PLAY)
       session.turn_given = 0;      /* play without its memory sink */
-   else
+   else {
+      /* The sound loops start as in play; what the play before a kept
+       * descent asks of them is not heard. */
+      if (session.unseen)
+         sound_quiet(true);
       replay_turn_begins();
+   }
 }
 
 /* A turn runs at most REC_TURN_TICKS_MAX ticks, in play as in a
@@ -350,7 +360,6 @@ void session_show_from(int descent, int rank, int score)
    snprintf(session.caption, sizeof session.caption, "REPLAY - rank %d, score %d", rank, score);
    session.show_from = descent;
    session.unseen = descent > 0;
-   sound_quiet(session.unseen);
 }
 
 const char *session_caption(void)

@@ -2,9 +2,11 @@
 # The kept descents with the real program under Xvfb: a session of two
 # descents played with real keys (a crash, ENTER, a longer flight ended by
 # ESC) keeps both under $XDG_STATE_HOME/vorago; --scores lists them best
-# first without a display; --replay-best 1 shows the better one again with
-# the session's frames and sound calls, to its score; --verify of each kept
-# recording prints its score; a second session's descents join the table.
+# first without a display, each with its recording; --replay-best 1 shows
+# the better one alone (the play before it unseen and unheard) with the
+# session's frames and sound calls, to its score, and --replay-best 2 the
+# first one, up to its crash; --verify of each kept recording prints its
+# score; a second session's descents join the table.
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
@@ -48,33 +50,48 @@ check_sanitizers "$work/stderr"
 [ "$status" = 0 ] && [ ! -s "$work/stderr" ] || fail "--scores: status $status: $(cat "$work/stderr")"
 cat "$work/scores"
 day=$(date -u +%Y-%m-%d)
-awk -v a="${played[1]}" -v b="${played[0]}" -v day="$day" '
-  NR == 1 { ok = $0 == "rank  score  date" }
+awk -v a="${played[1]}" -v b="${played[0]}" -v day="$day" -v dir="$kept" '
+  NR == 1 { ok = $0 == "rank  score  date                 recording" }
   NR == 2 { ok = ok && $1 == 1 && $2 == a && $3 == day }
   NR == 3 { ok = ok && $1 == 2 && $2 == b && $3 == day }
-  END { exit !(ok && NR == 3) }' "$work/scores" || fail "--scores is not the two descents"
+  NR > 1 { ok = ok && index($5, dir "/descent-") == 1; files[NR] = $5 }
+  END { exit !(ok && NR == 3 && files[2] != files[3]) }' "$work/scores" || fail "--scores is not the two descents"
+for f in $(awk 'NR > 1 { print $5 }' "$work/scores"); do
+  [ -f "$f" ] || fail "--scores names $f, which is not there"
+done
 
-echo "== --replay-best 1 shows the better descent again"
+echo "== --replay-best 1 shows the better descent alone"
 VORAGO_TEST_LOG=$work/best.log start_game "$game_dir" ./vorago --replay-best 1
+[ "$(xdotool getwindowname "$game_window")" = "Vorago - REPLAY - rank 1, score ${played[1]}" ] \
+  || fail "the window's title: $(xdotool getwindowname "$game_window")"
 wait_exit 120
 [ "$game_status" = 0 ] || fail "--replay-best 1: exit status $game_status: $(cat "$work/stderr")"
-# That descent ended the session: its replay is the whole session again.
-cmp "$work/play.log" "$work/best.log" \
-  || fail "the replay's frames or sound calls differ: $(diff "$work/play.log" "$work/best.log" | head -5)"
+# Before it only the sound loops' start is heard, and the first descent's
+# end is told; from there on its frames and sound calls are the play's.
+end=$(grep -n ' descent 1: ' "$work/play.log" | cut -d: -f1)
+{ head -n 2 "$work/play.log"; sed -n "${end}p" "$work/play.log"; } | cmp - <(head -n 3 "$work/best.log") \
+  || fail "the replay shows or sounds the play before the kept descent: $(head -n 5 "$work/best.log")"
+tail -n +$((end + 1)) "$work/play.log" | cmp - <(tail -n +4 "$work/best.log") \
+  || fail "the replay's frames or sound calls differ: $(diff <(tail -n +$((end + 1)) "$work/play.log") <(tail -n +4 "$work/best.log") | head -5)"
 [ "$(scores_of "$work/best.log" | tail -1)" = "${played[1]}" ] || fail "the replay ends at another score"
 
-echo "== --replay-best 2 shows the first descent again, to the ENTER that ended it"
+echo "== --replay-best 2 shows the first descent alone, to its crash"
 VORAGO_TEST_LOG=$work/second.log start_game "$game_dir" ./vorago --replay-best 2
 wait_exit 120
 [ "$game_status" = 0 ] || fail "--replay-best 2: exit status $game_status: $(cat "$work/stderr")"
-# The play's frames and sound calls up to that descent's end; then the
-# recording ends, as a session stopped from outside does, at the very start
-# of the next descent.
-end=$(grep -n ' descent 1: ' "$work/play.log" | cut -d: -f1)
-head -n "$end" "$work/play.log" | cmp - <(head -n "$end" "$work/second.log") \
+# The sound loops' start, then a stretch of the play's frames and sound
+# calls, from the first frame of the descent to the frame of its crash,
+# then its end, at its score.
+{ head -n 2 "$work/play.log"; } | cmp - <(head -n 2 "$work/second.log") || fail "the replay starts otherwise"
+[ "$(tail -n 1 "$work/second.log" | sed 's/^[0-9]* //')" = "descent 1: score ${played[0]}, new best" ] \
+  || fail "the replay ends otherwise: $(tail -n 2 "$work/second.log")"
+sed '1,2d;$d' "$work/second.log" >"$work/second.shown"
+grep -q ' play explode ' "$work/second.shown" || fail "the replay does not reach the crash"
+first=$(grep -n -x -F "$(head -n 1 "$work/second.shown")" "$work/play.log" | head -n 1 | cut -d: -f1)
+[ -n "$first" ] && [ "$(head -n 1 "$work/second.shown" | cut -d' ' -f1)" = 1 ] \
+  || fail "the replay's first frame is not the descent's first: $(head -n 1 "$work/second.shown")"
+tail -n +"$first" "$work/play.log" | head -n "$(wc -l <"$work/second.shown")" | cmp - "$work/second.shown" \
   || fail "the replay of the first descent differs from the play"
-[ "$(tail -n +$((end + 1)) "$work/second.log" | sed 's/^[0-9]* //')" = "descent 2: score 0, unfinished" ] \
-  || fail "the replay goes on after the first descent: $(tail -n +$((end + 1)) "$work/second.log" | head -3)"
 
 echo "== --verify of each kept recording prints its score"
 for f in "$kept"/descent-*.vrec; do
