@@ -24,16 +24,18 @@ static const char usage_text[] =
    "  --record FILE    write the session to FILE while playing\n"
    "  --replay FILE    show a recorded session again\n"
    "  --verify FILE    replay a recording without display or sound, print its scores\n"
-   "  --scores         print the ten best descents kept, and exit\n"
+   "  --scores         print the ten best descents kept, each with its recording,\n"
+   "                   each proven by replaying it, and exit\n"
    "  --replay-best N  show the N-th best kept descent again (N from 1 to 10)\n"
    "  -h, --help       show this help and exit\n"
    "  --version        show the version and exit\n"
    "\n"
    "Keys: arrows thrust (SHIFT for micro thrust), ENTER plays, F full screen,\n"
-   "W window, P pauses, ESC quits.\n"
+   "W window, P pauses, M mutes, S shows the kept descents, ESC quits.\n"
    "\n"
    "The ten best descents are kept, each with its recording, in\n"
-   "$XDG_STATE_HOME/vorago (~/.local/state/vorago when XDG_STATE_HOME is unset).\n";
+   "$XDG_STATE_HOME/vorago (~/.local/state/vorago when XDG_STATE_HOME is unset),\n"
+   "as soon as the ship crashes.\n";
 
 static int bad_argument(const char *what, const char *arg)
 {
