@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/game.h"
+#include "game/kept_proof.h"
 #include "platform/files/kept_scores.h"
 #include "platform/files/recording.h"
 #include "support.h"
@@ -97,12 +99,13 @@ protected:
       return ::testing::internal::GetCapturedStderr();
    }
 
-   /* The scores --scores lists, and what it said on stderr. */
-   std::vector<unsigned> listed(std::string *said = nullptr)
+   /* The scores --scores lists, and what it said on stderr; `check`
+    * proves each entry (none: the table's word is taken). */
+   std::vector<unsigned> listed(std::string *said = nullptr, KEPT_CHECK check = nullptr)
    {
       ::testing::internal::CaptureStdout();
       ::testing::internal::CaptureStderr();
-      int status = kept_scores_print(nullptr);
+      int status = kept_scores_print(check);
       std::string out = ::testing::internal::GetCapturedStdout();
       std::string err = ::testing::internal::GetCapturedStderr();
       EXPECT_EQ(status, 0) << err;
@@ -252,6 +255,41 @@ TEST_F(KeptScores, HostileFilesAreSetAsideWithOneLineAndTheRestKept)
                                               : std::vector<unsigned>{300, 250, 100};
       EXPECT_EQ(listed(), want);
    }
+}
+
+/* Each entry is proven by replaying its recording: a claim its recording
+ * does not replay to (the table edited and sealed again) is set aside with
+ * one line and dropped from the table, so the next reading says nothing;
+ * two recordings that differ only in a sealed header (same size, same
+ * CRC-32 of the whole file) are told apart by the table. */
+TEST_F(KeptScores, EachScoreIsProvenByItsRecordingAndTheRecordingsToldApart)
+{
+   /* two-descents.vrec: its last descent ended at 106. */
+   ASSERT_EQ(offer(106), "");
+   ASSERT_EQ(offer(5000), "");
+   std::string claimed = recording(1);
+   std::string said;
+   EXPECT_EQ(listed(&said, kept_proof), (std::vector<unsigned>{106}));
+   EXPECT_EQ(said, "vorago: " + claimed + ": replays to 106, not to the 5000 the table claims; "
+                   "set aside as " + claimed + ".set-aside-1\n");
+   EXPECT_EQ(listed(&said, kept_proof), (std::vector<unsigned>{106}));
+   EXPECT_EQ(said, "");
+   fresh_game();
+
+   /* Another seed, the header sealed again: the same size and the same
+    * CRC-32 of the whole file, another session. */
+   std::string path = recording(1), b = read_bytes(path);
+   size_t seed_at = 11 + (unsigned char)b[10];
+   b[seed_at] ^= 0x01;
+   set_le32(&b, seed_at + 4, rec_crc32(0, (const unsigned char *)b.data(), seed_at + 4));
+   std::string before = read_bytes(path);
+   ASSERT_EQ(b.size(), before.size());
+   ASSERT_EQ(rec_crc32(0, (const unsigned char *)b.data(), b.size()),
+             rec_crc32(0, (const unsigned char *)before.data(), before.size()));
+   write_bytes(path, b);
+   EXPECT_EQ(listed(&said), (std::vector<unsigned>{}));
+   EXPECT_EQ(said, "vorago: " + path + ": not the recording the table names; set aside as " +
+                   path + ".set-aside-1\n");
 }
 
 /* Runs `body` in a child, its stderr returned; the child's exit status
