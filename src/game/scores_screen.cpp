@@ -9,12 +9,14 @@
 #include "game/session.h"
 #include "platform/pad/gamepad.h"
 #include "platform/process/self_run.h"
+#include "render/frame.h"
 
 namespace {
 
 const int MAX_LINES = 32;
 SCORES_LINE lines[MAX_LINES];
 int line_count;
+unsigned version;
 unsigned presses_at_open;
 bool pad_enter_was_down;
 
@@ -61,6 +63,7 @@ void add_keys(void)
 void layout(const char *message, const std::string &rows)
 {
    line_count = 0;
+   version++;
    add_centred(40, SCORES_TITLE, "THE TEN BEST DESCENTS");
    if (message) {
       add_centred(120, SCORES_TEXT, message);
@@ -141,13 +144,20 @@ void scores_screen_turn(void)
       open_screen();
 }
 
-const SCORES_LINE *scores_screen_lines(int *count)
+void scores_screen_take(const char *scores_output)
+{
+   layout(nullptr, scores_output);
+}
+
+const SCORES_LINE *scores_screen_lines(int *count, unsigned *changes)
 {
    *count = line_count;
+   *changes = version;
    return lines;
 }
 
 void scores_screen_release(void)
 {
    self_run_stop();
+   release_scores_screen();
 }

@@ -26,8 +26,12 @@ typedef struct SCORES_LINE {
  * taken when it comes. */
 void scores_screen_turn(void);
 
-/* What the screen shows now. */
-const SCORES_LINE *scores_screen_lines(int *count);
+/* Lays the screen out for what --scores printed (its rows of rank, score
+ * and date; anything else is passed over). */
+void scores_screen_take(const char *scores_output);
+
+/* What the screen shows now, and a number that changes whenever it does. */
+const SCORES_LINE *scores_screen_lines(int *count, unsigned *version);
 
 /* Shutdown: a reading still under way is ended. */
 void scores_screen_release(void);

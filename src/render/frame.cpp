@@ -168,16 +168,45 @@ void draw_session_captions(void)
       draw_pause_caption();
 }
 
-/* The lines are made once when the table is read; a frame only prints
- * them. */
-void draw_scores_screen(void)
+/* The screen's lines are printed once into a picture of their own when
+ * they change (the table read, its answer come); a frame copies that
+ * picture, no dearer than the title's walls and particles.  It is freed
+ * at shutdown with the buffer (release_scores_screen). */
+static BITMAP *scores_picture;
+static unsigned scores_drawn;
+
+static void print_scores_screen(BITMAP *b, const SCORES_LINE *lines, int n)
 {
-   clear_to_color(game.buffer, game.col_black);
-   int n;
-   const SCORES_LINE *lines = scores_screen_lines(&n);
+   clear_to_color(b, game.col_black);
    for (int i = 0; i < n; i++) {
       int colour = lines[i].colour == SCORES_TITLE ? game.col_white
                    : lines[i].colour == SCORES_ENTRY ? game.col_green : game.col_blue;
-      textout_ex(game.buffer, font, lines[i].text, lines[i].x, lines[i].y, colour, 0);
+      textout_ex(b, font, lines[i].text, lines[i].x, lines[i].y, colour, 0);
    }
+}
+
+void draw_scores_screen(void)
+{
+   int n;
+   unsigned version;
+   const SCORES_LINE *lines = scores_screen_lines(&n, &version);
+   if (!scores_picture)
+      scores_picture = create_bitmap(game.buffer->w, game.buffer->h);
+   if (!scores_picture) {
+      print_scores_screen(game.buffer, lines, n);
+      return;
+   }
+   if (scores_drawn != version + 1) {
+      print_scores_screen(scores_picture, lines, n);
+      scores_drawn = version + 1;
+   }
+   blit(scores_picture, game.buffer, 0, 0, 0, 0, scores_picture->w, scores_picture->h);
+}
+
+void release_scores_screen(void)
+{
+   if (scores_picture)
+      destroy_bitmap(scores_picture);
+   scores_picture = nullptr;
+   scores_drawn = 0;
 }

@@ -29,7 +29,9 @@ void draw_pause_caption(void);
 #define KEPT_CAPTION_Y   (480 - 128)
 void draw_session_captions(void);
 
-/* The kept descents' screen, in place of the title or wreck screen. */
+/* The kept descents' screen, in place of the title or wreck screen; its
+ * picture freed (at shutdown, while the library is up). */
 void draw_scores_screen(void);
+void release_scores_screen(void);
 
 #endif
