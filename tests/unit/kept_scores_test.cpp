@@ -83,6 +83,7 @@ protected:
       root = name;
       dir = root + "/vorago";
       setenv("XDG_STATE_HOME", root.c_str(), 1);
+      kept_scores_fresh_start();
    }
    void TearDown() override
    {

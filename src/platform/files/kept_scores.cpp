@@ -629,6 +629,11 @@ std::string kept_dir(const char **why)
    return "";
 }
 
+void kept_scores_fresh_start(void)
+{
+   told = false;
+}
+
 int kept_scores_offer(int score, int64_t when, bool (*cut)(std::vector<unsigned char> *))
 {
    if (score <= 0)

@@ -74,6 +74,10 @@ std::string kept_recording_name(const KEPT_ENTRY &e);
  * and nothing else. */
 int kept_scores_offer(int score, int64_t when, bool (*cut)(std::vector<unsigned char> *));
 
+/* Forgets that a home which cannot be written was told (a fresh start,
+ * in tests). */
+void kept_scores_fresh_start(void);
+
 /* The table read for the player: every entry's recording checked by
  * `check` as well; those that fail are set aside and the table rewritten
  * without them.  False when there is no table to read (after one line). */
