@@ -21,6 +21,7 @@ const int SECTION_OF[2] = {REC_TICK_KEYS, REC_FRAME_KEYS};
 
 REC_READER reader;
 BITMAP *still;                     /* a replay's last picture, for its pause */
+BITMAP *still_shown;               /* that picture with the captions over it */
 bool has_next[2];                  /* the next change is loaded, per kind */
 uint64_t next_skip[2];
 int next_code[2];
@@ -91,13 +92,17 @@ bool replay_goes_on(void)
    uint32_t n;
    if (session_mode != SESSION_REPLAY)
       return true;
-   if (session.paced && !session.unseen && !escape_or_pause() && rec_peek_turn(&reader, &n))
+   bool paced = session.paced && !session.unseen;
+   if (paced && !escape_or_pause() && rec_peek_turn(&reader, &n))
       tick_wait_for((int)n, escape_or_pause);
-   if (!escape_down())
-      return true;
-   session.stream_over = true;
-   game.quit_requested = true;
-   return false;
+   if (escape_down()) {
+      session.stream_over = true;
+      game.quit_requested = true;
+      return false;
+   }
+   /* P came during the wait: the turn waits until the pause has ended,
+    * not taken before its time. */
+   return !(paced && input_replay_pause_pending());
 }
 
 /* A reading session that ended by the game's own ESC has read all there
@@ -110,16 +115,25 @@ void check_the_end(void)
       fail("inconsistent: the recording goes on after the session ended");
 }
 
-/* The last picture again, the captions over it: the replay's own pause,
- * which reads nothing from the recording. */
+/* The last picture again (black before the first), the captions over it:
+ * the replay's own pause, which reads nothing from the recording.  It is
+ * composed in a picture of its own: the play's buffer may hold the walls
+ * a restart left there for the next frame. */
 void show_still(void)
 {
-   if (!still)
+   if (!still_shown)
+      still_shown = create_bitmap(game.buffer->w, game.buffer->h);
+   if (!still_shown)
       return;
-   blit(still, game.buffer, 0, 0, 0, 0, still->w, still->h);
+   if (still)
+      blit(still, still_shown, 0, 0, 0, 0, still->w, still->h);
+   else
+      clear_to_color(still_shown, game.col_black);
+   BITMAP *play_buffer = game.buffer;
+   game.buffer = still_shown;
    draw_session_captions();
-   display_show(game.buffer);
-   clear_to_color(game.buffer, game.col_black);
+   game.buffer = play_buffer;
+   display_show(still_shown);
 }
 
 }  // namespace
@@ -149,7 +163,9 @@ void replay_release(void)
 {
    if (still)
       destroy_bitmap(still);
-   still = nullptr;
+   if (still_shown)
+      destroy_bitmap(still_shown);
+   still = still_shown = nullptr;
 }
 
 void session_picture(BITMAP *picture)
