@@ -104,6 +104,26 @@ release() { xdotool keyup --window "$(current_window)" "$1" 2>/dev/null || true;
 # shot FILE: the game's 640x480 picture (the window sits at the top left).
 shot() { import -window root -crop 640x480+0+0 +repage "$1"; }
 
+# look NAME: a screenshot of the game's picture now, kept as
+# $work/NAME.png and as a BMP for read_score.
+look() {
+  shot "$work/$1.png"
+  convert "$work/$1.png" -type TrueColor "BMP3:$work/$1.bmp"
+}
+
+# text_in NAME X Y N: the N characters of the game's 8x8 font whose top
+# left is (X, Y) in the picture look NAME took ('?' for a cell that holds
+# none).
+text_in() { "$build/tests/read_score" "$work/$1.bmp" "$2" "$3" "$4"; }
+
+# shows_text X Y TEXT: the game's picture shows TEXT from (X, Y) now.
+# shows_centred Y TEXT: centred as the game centres its captions.
+# shows_right Y TEXT: ending 8 pixels from the right edge, as a replay's
+# caption does.
+shows_text() { look text-now && [ "$(text_in text-now "$1" "$2" "${#3}")" = "$3" ]; }
+shows_centred() { shows_text $((320 - ${#2} * 4)) "$1" "$2"; }
+shows_right() { shows_text $((632 - ${#2} * 8)) "$1" "$2"; }
+
 # Differing pixels between two images.
 diff_pixels() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }
 
