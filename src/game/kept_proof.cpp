@@ -16,13 +16,16 @@
 #include "game/startup.h"
 #include "platform/files/kept_scores.h"
 
-const char *kept_proof(const std::vector<unsigned char> &recording, uint32_t score, int *place)
+const char *kept_proof(const std::vector<unsigned char> &recording, uint32_t score, int *place,
+                       bool *unproven)
 {
    static char why[240];
    FILE *f = fmemopen(const_cast<unsigned char *>(recording.data()),
                       recording.empty() ? 1 : recording.size(), "rb");
-   if (!f)
+   if (!f) {
+      *unproven = true;
       return "cannot be replayed (out of memory)";
+   }
    session_set_silent(true);
    bool started = session_start(SESSION_VERIFY, f, "", false, 0);
    int descent = 0, got = 0;
@@ -53,11 +56,13 @@ const char *kept_proof(const std::vector<unsigned char> &recording, uint32_t sco
 }
 
 /* The child writes its answer to the pipe: the descent's number, or "!"
- * and what it found. */
+ * and what it found, or "?" and why it could not replay it.  A child
+ * that gives no answer (killed, or crashed) proves nothing either way. */
 const char *kept_proof_apart(const std::vector<unsigned char> &recording, uint32_t score,
-                             int *place)
+                             int *place, bool *unproven)
 {
    static char answer[256];
+   *unproven = true;
    int p[2];
    if (pipe(p) != 0)
       return "cannot be replayed (no pipe)";
@@ -73,12 +78,13 @@ const char *kept_proof_apart(const std::vector<unsigned char> &recording, uint32
       close(p[0]);
       char text[256];
       if (!headless_start())
-         snprintf(text, sizeof text, "!cannot be replayed (no library)");
+         snprintf(text, sizeof text, "?cannot be replayed (no library)");
       else {
          int descent = 0;
-         const char *why = kept_proof(recording, score, &descent);
+         bool unsure = false;
+         const char *why = kept_proof(recording, score, &descent, &unsure);
          if (why)
-            snprintf(text, sizeof text, "!%s", why);
+            snprintf(text, sizeof text, "%c%s", unsure ? '?' : '!', why);
          else
             snprintf(text, sizeof text, "%d", descent);
       }
@@ -103,6 +109,9 @@ const char *kept_proof_apart(const std::vector<unsigned char> &recording, uint32
       ;
    if (got == 0)
       return "cannot be replayed (the replay ended early)";
+   if (answer[0] == '?')
+      return answer + 1;
+   *unproven = false;
    if (answer[0] == '!')
       return answer + 1;
    *place = atoi(answer);

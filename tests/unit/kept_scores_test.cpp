@@ -293,6 +293,28 @@ TEST_F(KeptScores, EachScoreIsProvenByItsRecordingAndTheRecordingsToldApart)
                    path + ".set-aside-1\n");
 }
 
+/* A check that could not be made (no process for the proof, a replay
+ * that died) proves nothing either way: the entry and its recording stay
+ * as they are, after one line, and the next reading proves it. */
+TEST_F(KeptScores, AnEntryThatCannotBeCheckedNowIsKept)
+{
+   ASSERT_EQ(offer(106), "");
+   std::string path = recording(1), before = read_bytes(table());
+   KEPT_CHECK cannot = [](const std::vector<unsigned char> &, uint32_t, int *,
+                          bool *unproven) -> const char * {
+      *unproven = true;
+      return "cannot be replayed (no process)";
+   };
+   std::string said;
+   EXPECT_EQ(listed(&said, cannot), (std::vector<unsigned>{106}));
+   EXPECT_EQ(said, "vorago: " + path + ": cannot be replayed (no process)\n");
+   EXPECT_EQ(read_bytes(table()), before);
+   EXPECT_TRUE(fs::exists(path));
+   EXPECT_EQ(listed(&said, kept_proof), (std::vector<unsigned>{106}));
+   EXPECT_EQ(said, "");
+   fresh_game();
+}
+
 /* Runs `body` in a child, its stderr returned; the child's exit status
  * in *status. */
 std::string in_child(const std::function<int(void)> &body, int *status)

@@ -247,7 +247,8 @@ const char *judge_recording(const std::vector<unsigned char> &bytes, const KEPT_
 
 /* The table in the folder, as far as it is good.  A bad table or recording
  * is set aside; an entry whose recording is gone is dropped, and so is one
- * that `check` (when given) finds does not prove its score.  The recording
+ * that `check` (when given) finds does not prove its score; one that
+ * cannot be read or checked now is kept, after one line.  The recording
  * of the entry that ends at `wanted_rank` (from 1) is left in *wanted,
  * the check's place for it in *place.
  * *dropped tells whether an entry was dropped.  False when the table
@@ -279,10 +280,11 @@ bool load(const std::string &dir, KEPT_TABLE *t, std::vector<unsigned char> *wan
       got = read_file(dir + "/" + name, KEPT_RECORDING_MAX, &bytes, &why);
       unsigned char hash[KEPT_HASH_SIZE];
       int at = 0;
+      bool unproven = false;
       if (got == READ_OK && !(why = judge_recording(bytes, e, t->format, hash))) {
          memcpy(e.hash, hash, KEPT_HASH_SIZE);
-         if (check)
-            why = check(bytes, e.score, &at);
+         if (check && (why = check(bytes, e.score, &at, &unproven)) && unproven)
+            got = READ_FAILED;
       }
       if (got == READ_MISSING)
          fprintf(stderr, "vorago: %s/%s: missing; score %u no longer kept\n", dir.c_str(),

@@ -47,9 +47,11 @@ typedef struct KEPT_TABLE {
 /* A recording read for the player must replay to the score its entry
  * claims: NULL when it does, or what it does instead, as a phrase.  *place
  * may be set to where in the recording the descent lies (the game's own
- * number for it). */
+ * number for it).  *unproven is set when the check could not be made (no
+ * process for it, a replay that died): the phrase then says why, and the
+ * entry is kept as one whose recording cannot be read now. */
 typedef const char *(*KEPT_CHECK)(const std::vector<unsigned char> &recording, uint32_t score,
-                                  int *place);
+                                  int *place, bool *unproven);
 
 /* The table's bytes read back: NULL, or what is wrong with them. */
 const char *kept_table_parse(const unsigned char *p, size_t n, KEPT_TABLE *t);
