@@ -7,6 +7,7 @@
 #include "game/input.h"
 #include "game/scores_screen.h"
 #include "game/session.h"
+#include "platform/files/kept_scores.h"
 #include "platform/pad/gamepad.h"
 #include "platform/process/self_run.h"
 #include "render/frame.h"
@@ -59,7 +60,9 @@ void add_keys(void)
    add_centred(480 - 16, SCORES_TITLE, "Press any key to go back");
 }
 
-/* The screen's lines around a message or the table's rows. */
+/* The screen's lines around a message or the table's rows: the lines of
+ * --scores that read as rank, score, day and time, ten at most, so that
+ * whatever it printed the keys still have their room. */
 void layout(const char *message, const std::string &rows)
 {
    line_count = 0;
@@ -74,7 +77,7 @@ void layout(const char *message, const std::string &rows)
       unsigned score;
       char day[16], time[16];
       size_t at = 0;
-      while (at < rows.size()) {
+      while (at < rows.size() && y < 92 + 14 * KEPT_MAX) {
          size_t end = rows.find('\n', at);
          std::string row = rows.substr(at, end == std::string::npos ? std::string::npos : end - at);
          at = end == std::string::npos ? rows.size() : end + 1;

@@ -39,7 +39,8 @@ typedef struct KEPT_ENTRY {
 } KEPT_ENTRY;
 
 typedef struct KEPT_TABLE {
-   int format;                /* 1 or 2, as read; a table is written as it was read */
+   int format;                /* 1 or 2, as read; kept_table_bytes writes this
+                                 format, the game rewrites in KEPT_FORMAT */
    int count;
    KEPT_ENTRY entry[KEPT_MAX]; /* best first; a tie keeps the earlier first */
 } KEPT_TABLE;
