@@ -89,7 +89,10 @@ bool session_start(SESSION_MODE mode, FILE *f, const char *name, bool pace, unsi
    session.offer_pending = false;
    session.show_from = 0;
    session.unseen = false;
+   /* A replay starts going on: a P pressed in an earlier session of the
+    * process (a test's) is no pause of its. */
    session.replay_paused = false;
+   input_replay_pause_pressed();
    session.caption[0] = '\0';
    writer_release();
    session.keeping = false;
