@@ -7,7 +7,7 @@
  * tick_count set), with the library's real window, so every turn's frame
  * can be compared exactly: a descent steered, paused and restarted on the
  * pad shows the same frames as the same play on the keyboard, and its
- * recording replays to them. */
+ * recording replays to them (the replay's caption aside). */
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +28,7 @@
 #include "game/startup.h"
 #include "platform/display/display.h"
 #include "platform/pad/gamepad.h"
+#include "render/frame.h"
 
 namespace {
 
@@ -154,10 +155,13 @@ std::ostream &operator<<(std::ostream &os, const SEEN &s)
              << (s.paused ? " paused" : "") << "}";
 }
 
+/* What the screen shows, but for the box where a replay says "REPLAY"
+ * (its only mark on the picture, top right). */
 uint64_t screen_hash(void)
 {
    BITMAP *copy = create_bitmap_ex(bitmap_color_depth(screen), SCREEN_W, SCREEN_H);
    blit(screen, copy, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+   rectfill(copy, SCREEN_W - 8 - 6 * 8, REPLAY_CAPTION_Y, SCREEN_W - 9, REPLAY_CAPTION_Y + 7, 0);
    uint64_t h = 1469598103934665603ull;
    int bytes = SCREEN_W * ((bitmap_color_depth(screen) + 7) / 8);
    for (int y = 0; y < SCREEN_H; y++)
