@@ -33,7 +33,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 echo "Depends: $depends"
 [[ "$depends" == *"liballegro4.4 ("* ]] || fail "Depends lacks the Allegro 4.4 runtime"
-[[ "$depends" == *"libnettle8 ("* ]] || fail "Depends lacks nettle's runtime (the kept table's SHA-256)"
+grep -qE '(^|, )libnettle8( |,|$)' <<<"$depends" || fail "Depends lacks nettle's runtime (the kept table's SHA-256)"
 [[ "$depends" != *-dev* ]] || fail "Depends names a development package"
 
 # --- lintian: no error, no warning ----------------------------------------
