@@ -142,7 +142,8 @@ for n in 1 2 3; do
   enlarged "$n"
   play --scale "$n"
   size=$((640 * n))x$((480 * n))
-  [ "$(geometry)" = "$size+0+0" ] || fail "--scale $n opened $(geometry)"
+  # The library opens its 640x480 window; the scale's size follows.
+  wait_for "--scale $n's window of $size" is_geometry "$size+0+0"
     shows "$size+0+0" "-x$n" || fail "--scale $n is not the title frame enlarged $n times within 30 s"
   quit
 done
