@@ -14,6 +14,7 @@
 #include "game/session.h"
 #include "game/startup.h"
 #include "platform/display/display.h"
+#include "platform/display/window_events.h"
 #include "platform/display/window_identity.h"
 #include "platform/pad/gamepad.h"
 #include "platform/process/requests.h"
@@ -78,6 +79,9 @@ static void no_library(void)
 static bool start_library(void)
 {
    signals_hold();
+   /* The display lost, or a request refused, while the library opens its
+    * window meets the game's handlers, not Xlib's exit(). */
+   window_events_guard();
    window_identity_prepare();
    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
       no_library();

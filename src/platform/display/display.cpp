@@ -24,6 +24,7 @@ static bool open_mode(bool fullscreen)
    int card = fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
    if (!scaled())
       view_release();   /* a scale given up (the benchmarks do) */
+   window_events_before_mode();
    if (scaled() ? !view_open(fullscreen) : set_gfx_mode(card, 640, 480, 0, 0) != 0)
       return false;
    in_fullscreen = fullscreen;

@@ -34,6 +34,7 @@
 #include "platform/display/monitors.h"
 #include "platform/display/scale.h"
 #include "platform/display/server_view.h"
+#include "platform/display/window_events.h"
 #include "platform/game_facts.h"
 
 namespace {
@@ -105,15 +106,8 @@ void make_lut(void)
 
 /* Whether the server takes shared memory, learnt from the first attach,
  * which the main thread makes at start; a later one (a resize without
- * RENDER, on the watcher thread) then never swaps the process's error
- * handler. */
+ * RENDER, on the watcher thread) then expects no refusal. */
 enum { SHM_UNTRIED, SHM_TAKEN, SHM_REFUSED } shm_answer = SHM_UNTRIED;
-bool shm_refused = false;
-int refuse_shm(Display *, XErrorEvent *)
-{
-   shm_refused = true;
-   return 0;
-}
 
 void free_buffer(BUFFER *b)
 {
@@ -158,15 +152,14 @@ bool make_buffer(BUFFER *b, int w, int h)
                b->shm = true;
                return true;
             }
-            /* A server that cannot reach this memory (another machine)
-             * refuses the attach: that refusal is no lost window. */
-            shm_refused = false;
-            XErrorHandler was = XSetErrorHandler(refuse_shm);
+            /* A server that cannot reach this memory (another machine,
+             * another IPC namespace) refuses the attach: that refusal is
+             * no lost window. */
+            window_events_expect_errors(d);
             XShmAttach(d, &segment);
-            XSync(d, False);
-            XSetErrorHandler(was);
-            shm_answer = shm_refused ? SHM_REFUSED : SHM_TAKEN;
-            if (!shm_refused) {
+            bool refused = window_events_errors_seen(d);
+            shm_answer = refused ? SHM_REFUSED : SHM_TAKEN;
+            if (!refused) {
                b->shm = true;
                return true;
             }
@@ -395,6 +388,10 @@ bool server_view_start(bool fit_picture)
 {
    d = XOpenDisplay(XDisplayString(_xwin.display));
    if (!d) {
+      /* A server that has just gone refuses a connection too: the
+       * library's own then meets the loss, which ends the game with its
+       * one line, rather than this one and then that. */
+      XSync(_xwin.display, False);
       fprintf(stderr, "vorago: cannot open a second connection to the display; "
               "showing the picture at 640x480\n");
       return false;
