@@ -18,8 +18,13 @@
 #             is still enlarged pixel for pixel, in a resized window too;
 #   expose:   covered and uncovered, the picture comes back on the title,
 #             in flight and paused; with no window manager, a key typed
-#             with the pointer over the picture reaches the game.
-# ctest parts: 5
+#             with the pointer over the picture reaches the game;
+#   wmgone:   openbox ended leaves its _NET_SUPPORTING_WM_CHECK on the
+#             root: ended (TERM) before F, F places the window over the
+#             monitor itself and W brings it back; killed (KILL) while
+#             the game is full screen, W brings the window back, no longer
+#             marked full screen.
+# ctest parts: 6
 # ctest cost: 40
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
@@ -28,7 +33,8 @@ build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 
 # part:screen size; each part runs this script again, on its own server
 # (ctest runs them side by side, one a test).
-parts=(wm:2048x1536 scale4:2560x1920 monitors:2560x1600 norender:2048x1536 expose:1920x1080)
+parts=(wm:2048x1536 scale4:2560x1920 monitors:2560x1600 norender:2048x1536 expose:1920x1080
+       wmgone:1920x1080)
 part=${3:-}
 if [ -z "$part" ]; then
   for ((k = 0; k < ${#parts[@]}; k++)); do
@@ -324,5 +330,44 @@ expose)
   [ "$(diff_pixels "$work/paused-before.png" "$work/flight.png")" != 0 ] \
     || fail "the picture stayed as paused after P was typed again"
   end_game
+  ;;
+
+wmgone)
+  # The window manager is gone, its mark left on the root.
+  manager_gone() {
+    local sig=$1
+    kill -"$sig" "$wm_pid"
+    wait "$wm_pid" 2>/dev/null || true
+    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' \
+      || echo "note: openbox took its _NET_SUPPORTING_WM_CHECK away this time"
+  }
+  expected x2 2 1280x960
+  expected full 2 1920x1080
+  window_manager_up
+  game_options=(--scale 2); game_size=1280x960
+  launch
+  echo "-- openbox ended (TERM), then F and W"
+  manager_gone TERM
+  xdotool windowmove "$game_window" 100 50
+  until_placed 1280x960+100+50
+  press_until f 1920x1080+0+0
+  shows full || fail "F with openbox gone: not the title at 2, centred"
+  press_until w 1280x960+100+50
+  shows x2 || fail "W with openbox gone: not the title at 2"
+
+  echo "-- openbox killed (KILL) while the game is full screen, then W"
+  window_manager_down
+  window_manager_up
+  until_placed 1280x960
+  before=$(placed)
+  press_until f 1920x1080+0+0
+  xprop -id "$game_window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || fail "no _NET_WM_STATE_FULLSCREEN"
+  manager_gone KILL
+  press_until w "$before"
+  ! xprop -id "$game_window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN \
+    || fail "W with openbox gone: still marked full screen"
+  shows x2 || fail "W with openbox gone: not the title at 2"
+  end_game
+  ! grep -q '^vorago:' "$work/stderr" || fail "unexpected lines: $(game_lines)"
   ;;
 esac

@@ -70,7 +70,7 @@ int win_w = PICTURE_W, win_h = PICTURE_H;
 PLACEMENT place = {0, 0, PICTURE_W, PICTURE_H, 1};
 bool full = false;
 bool full_by_manager = false; /* full screen was asked of a window manager */
-AREA saved = {0, 0, 0, 0};    /* the window before full screen, with no window manager */
+AREA saved = {0, 0, 0, 0};    /* the window before full screen */
 
 std::mutex lock;
 std::thread watcher;
@@ -333,22 +333,63 @@ AREA window_area(void)
    return AREA{x, y, wa.width, wa.height};
 }
 
-/* A window manager that follows the EWMH announces itself on the root. */
+/* The one window a _NET_SUPPORTING_WM_CHECK property on w names, or None. */
+Window check_window(Atom check, Window w)
+{
+   Atom type = None;
+   int format = 0;
+   unsigned long n = 0, after = 0;
+   unsigned char *data = NULL;
+   Window named = None;
+   if (XGetWindowProperty(d, w, check, 0, 1, False, XA_WINDOW, &type, &format, &n, &after,
+                          &data) == Success &&
+       data && type == XA_WINDOW && format == 32 && n == 1)
+      named = (Window)*reinterpret_cast<unsigned long *>(data);
+   if (data)
+      XFree(data);
+   return named;
+}
+
+/* A window manager that follows the EWMH names a window of its own on the
+ * root, and that window names itself.  One that ended (openbox, killed or
+ * not) leaves the root's property behind, naming a window that is gone,
+ * or by now another client's: only a window that is there and names
+ * itself tells of a manager that is there. */
 bool window_manager(void)
 {
    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
    if (check == None)
       return false;
+   Window named = check_window(check, DefaultRootWindow(d));
+   if (named == None)
+      return false;
+   window_events_expect_errors(d);
+   Window itself = check_window(check, named);
+   bool gone = window_events_errors_seen(d);
+   return !gone && itself == named;
+}
+
+/* The window's _NET_WM_STATE less FULLSCREEN: a window manager that
+ * made it full screen and ended has no say any more, and one that comes
+ * later must not take the window for full screen. */
+void drop_fullscreen_state(Atom state, Atom fullscreen)
+{
    Atom type = None;
    int format = 0;
    unsigned long n = 0, after = 0;
    unsigned char *data = NULL;
-   bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW,
-                                   &type, &format, &n, &after, &data) == Success &&
-                data && type == XA_WINDOW && format == 32 && n == 1;
+   if (XGetWindowProperty(d, top, state, 0, 64, False, XA_ATOM, &type, &format, &n, &after,
+                          &data) == Success &&
+       data && type == XA_ATOM && format == 32) {
+      unsigned long *atoms = reinterpret_cast<unsigned long *>(data);
+      unsigned long kept = 0;
+      for (unsigned long i = 0; i < n; i++)
+         if (atoms[i] != fullscreen)
+            atoms[kept++] = atoms[i];
+      XChangeProperty(d, top, state, XA_ATOM, 32, PropModeReplace, data, (int)kept);
+   }
    if (data)
       XFree(data);
-   return found;
 }
 
 /* Whether the 32-bit pixels this file writes suit the window's visual. */
@@ -498,13 +539,15 @@ void server_view_fullscreen(bool on)
    if (on == full)
       return;
    full = on;
-   /* Left the way it was entered, even if the window manager has gone or
-    * come since. */
-   if (on)
+   Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+   Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+   /* Left the way it was entered while the window manager that took it
+    * there is there; one gone since leaves it to the game. */
+   if (on) {
+      saved = window_area();
       full_by_manager = window_manager();
-   if (full_by_manager) {
-      Atom state = XInternAtom(d, "_NET_WM_STATE", False);
-      Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+   }
+   if (full_by_manager && (on || window_manager())) {
       /* A window manager still taking the window up reads its state
        * from this property and drops a message about a window it does
        * not yet manage; one that manages it already acts on the message
@@ -524,13 +567,16 @@ void server_view_fullscreen(bool on)
                  SubstructureRedirectMask | SubstructureNotifyMask, &e);
    }
    else if (on) {
-      saved = window_area();
       AREA m;
       monitor_of(d, &saved, &m);
       XMoveResizeWindow(d, top, m.x, m.y, m.w, m.h);
    }
-   else if (saved.w > 0)
-      XMoveResizeWindow(d, top, saved.x, saved.y, saved.w, saved.h);
+   else {
+      if (full_by_manager)
+         drop_fullscreen_state(state, fullscreen);
+      if (saved.w > 0)
+         XMoveResizeWindow(d, top, saved.x, saved.y, saved.w, saved.h);
+   }
    XFlush(d);
 }
 
