@@ -32,21 +32,9 @@ server_down() {
 now_ms() { local t=${EPOCHREALTIME/./}; echo $((t / 1000)); }
 
 # How long a start takes in each mode, from the game's start to its first
-# frame seen, measured once per mode: the kills fall anywhere in it.
+# frame seen, measured by the first run in that mode, which kills the
+# server at that frame: the later kills fall anywhere before it.
 declare -A opening_ms
-measure_opening() {
-  local mode=$1 start
-  start_xvfb 1920x1080x24
-  display_mode "$mode"
-  start=$(now_ms)
-  launch
-  wait_for "the first frame (${game_options[*]:-no option})" picture_shown
-  opening_ms[$mode]=$(($(now_ms) - start))
-  echo "a start with ${game_options[*]:-no option} took ${opening_ms[$mode]} ms to its first frame"
-  key_to_game Escape
-  wait_exit 10
-  server_down
-}
 picture_shown() {
   import -window root -crop "$picture_at" +repage "$work/first.png" 2>/dev/null || return 1
   [ -n "$(colour_box "$work/first.png" white)" ]
@@ -73,13 +61,20 @@ for ((i = 0; i < runs; i++)); do
   in_part "$i" || continue
   mode=${modes[i % ${#modes[@]}]}
   sig=${signals[i / ${#modes[@]} % 2]}
-  [ -n "${opening_ms[$mode]:-}" ] || measure_opening "$mode"
   start_xvfb 1920x1080x24
   display_mode "$mode"
-  moment=$((RANDOM * (opening_ms[$mode] + 200) / 32768))
+  started=$(now_ms)
   (cd "$game_dir" && exec ./vorago "${game_options[@]}") 2>"$work/stderr" &
   game_pid=$!
-  sleep "$((moment / 1000)).$(printf '%03d' $((moment % 1000)))"
+  if [ -z "${opening_ms[$mode]:-}" ]; then
+    wait_for "the first frame (${game_options[*]:-no option})" picture_shown
+    opening_ms[$mode]=$(($(now_ms) - started))
+    echo "a start with ${game_options[*]:-no option} took ${opening_ms[$mode]} ms to its first frame"
+    moment=${opening_ms[$mode]}
+  else
+    moment=$((RANDOM * (opening_ms[$mode] + 200) / 32768))
+    sleep "$((moment / 1000)).$(printf '%03d' $((moment % 1000)))"
+  fi
   kill -"$sig" "$xvfb_pid"
   expect_one_line "X server killed ($sig) ${moment} ms into a start with ${game_options[*]:-no option}"
   server_down
