@@ -29,6 +29,7 @@ protected:
 
 TEST_F(Requests, SignalsRaiseRequestsAndEndNothing)
 {
+   signals_ignore_file_limit();
    signals_hold();
    signals_install();
    raise(SIGPIPE);                    /* ignored: still here */

@@ -48,12 +48,9 @@ void signals_hold(void)
                             was.sa_handler == SIG_IGN;
    }
    /* A write to a closed pipe or socket (the X connection of a server
-    * that died while the library starts), or past the file-size limit
-    * (the sound library sizes a 64 MiB memory file at start), fails with
-    * EPIPE or EFBIG, as a full disk fails with ENOSPC, instead of ending
-    * the program. */
+    * that dies while the library starts) fails with EPIPE instead of
+    * ending the program. */
    signal(SIGPIPE, SIG_IGN);
-   signal(SIGXFSZ, SIG_IGN);
    sigset_t set;
    quit_signal_mask(&set);
    pthread_sigmask(SIG_BLOCK, &set, nullptr);
@@ -68,6 +65,11 @@ void signals_install(void)
    sigset_t set;
    quit_signal_mask(&set);
    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void signals_ignore_file_limit(void)
+{
+   signal(SIGXFSZ, SIG_IGN);
 }
 
 void signals_ignore_quit(void)
