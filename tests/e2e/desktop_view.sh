@@ -46,7 +46,7 @@ extra=()
 work=$(mktemp -d)
 helpers=()
 xvfb_pid=
-trap 'kill_children 9 ${game_pid:-} ${helpers[*]:-} ${wm_pid:-} $xvfb_pid 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+at_exit 'kill_children 9 ${game_pid:-} ${helpers[*]:-} ${wm_pid:-} $xvfb_pid 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"'
 start_xvfb "${size}x24" "${extra[@]}"
 install_game
 render_titles

@@ -19,7 +19,7 @@ ensure_xvfb "$@"
 # The sanitizer build wants its runtime first; the stand-in pad is loaded before it.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 work=$(mktemp -d)
-trap 'kill_children 9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+at_exit 'kill_children 9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"'
 install_game
 shim=$build/tests/libfake_pad.so
 mkfifo "$work/pad"

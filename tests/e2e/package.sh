@@ -17,7 +17,7 @@ ensure_xvfb "$@"
 build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
 
 scratch=$(mktemp -d /tmp/vorago-package.XXXXXX)
-trap 'rm -rf "$scratch"' EXIT
+at_exit 'rm -rf "$scratch"'
 failed=0
 fail() { echo "FAIL: $*" >&2; failed=1; }
 

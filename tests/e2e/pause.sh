@@ -19,7 +19,7 @@ ensure_xvfb "$@"
 
 work=$(mktemp -d)
 focus=
-trap 'kill_children 9 ${game_pid:-} $focus ${wm_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+at_exit 'kill_children 9 ${game_pid:-} $focus ${wm_pid:-} 2>/dev/null || true; rm -rf "$work"'
 install_game
 
 expect_paused() {

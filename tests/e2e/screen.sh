@@ -25,7 +25,7 @@ ASAN_OPTIONS=$(no_leak_check); export ASAN_OPTIONS
 
 work=$(mktemp -d)
 grabber=
-trap 'kill_children 9 ${game_pid:-} $grabber 2>/dev/null || true; rm -rf "$work"' EXIT
+at_exit 'kill_children 9 ${game_pid:-} $grabber 2>/dev/null || true; rm -rf "$work"'
 mkdir "$work/game"
 cp "$build/vorago" "$src"/data/*.wav "$work/game/"
 

@@ -1,4 +1,12 @@
-# An X server of a test's own (sourced by xgame.bash, package.sh and tests/on_xvfb.sh).
+# An X server of a test's own, and the clean-up every test script shares
+# (sourced by xgame.bash, package.sh and tests/on_xvfb.sh).
+
+# at_exit COMMANDS: COMMANDS run when the script exits, in the script's own
+# shell only.  Bash also runs the EXIT trap in a child that a signal ends
+# between its fork and its exec (a background job killed at once: 496
+# times in 500 tries here): there a script's clean-up would kill its X
+# server and remove its work folder while the script itself runs on.
+at_exit() { trap 'if [ "$BASHPID" = "$$" ]; then '"$1"$'\n''fi' EXIT; }
 
 # start_xvfb [WxHxD [ARGS...]]: an X server of the script's own, at 1024x768
 # unless given; sets DISPLAY and xvfb_pid.  The server chooses a display
@@ -62,7 +70,7 @@ with_xvfb() {
   local size=$1 status=0
   shift
   start_xvfb "$size"
-  trap 'kill_children 9 $xvfb_pid; [ -n "${work:-}" ] || rm -f "$xvfb_log"' EXIT
+  at_exit 'kill_children 9 $xvfb_pid; [ -n "${work:-}" ] || rm -f "$xvfb_log"'
   "$@" || status=$?
   kill "$xvfb_pid" 2>/dev/null || true
   wait "$xvfb_pid" 2>/dev/null || true
