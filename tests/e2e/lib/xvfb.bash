@@ -33,14 +33,14 @@ process_ended() { ! kill -0 "$1" 2>/dev/null; }
 # Its messages go to $xvfb_log, in $work when the script has one (a fatal
 # error and its backtrace are told there, not by the kernel).
 start_xvfb() {
-  local size=${1:-1024x768x24} named i n
+  local size=${1:-1024x768x24} named n
   shift || true
   named=$(mktemp)
   if [ -n "${work:-}" ]; then xvfb_log=$work/xvfb.log; else xvfb_log=$(mktemp); fi
   Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -noreset "$@" 3>"$named" 2>"$xvfb_log" &
   xvfb_pid=$!
-  for ((i = 0; i < 600; i++)); do
-    [ -s "$named" ] && break
+  local until=$((SECONDS + 30))
+  while [ ! -s "$named" ] && ((SECONDS < until)); do
     kill -0 "$xvfb_pid" 2>/dev/null || break
     sleep 0.05
   done
