@@ -69,18 +69,26 @@ for mode in "${DISPLAY_MODES[@]}"; do
   xdotool windowfocus --sync "$game_window" 2>/dev/null || true
   "$build/tests/window_manager" focus-away >"$work/focus.out" &
   focus=$!
-  wait_for "the focus moved to another window" grep -q focused "$work/focus.out"
+  wait_for "the focus moved to another window" grep -qs focused "$work/focus.out"
   expect_paused focus-lost
   before=$score
   xdotool windowfocus --sync "$game_window" 2>/dev/null || true
   sleep 0.3
   expect_paused focus-back
   [ "$score" = "$before" ] || fail "the focus coming back went on"
-  kill "$focus"; wait "$focus" 2>/dev/null || true; focus=
+  kill_children TERM "$focus"; wait "$focus" 2>/dev/null || true; focus=
   key_to_game p
   expect_going_on "$before" focus-going-on
+  key_to_game Escape
+  wait_exit 10
+  [ "$game_status" = 0 ] || fail "exit status $game_status after ESC in flight"
 
+  # A flight of its own: the one above, unsteered since P let it go on,
+  # can meet a wall before the next P reaches it (beside stress-ng and
+  # other tests, at a load of 17, that P brought no caption in 30 s).
   echo "== ESC from a pause"
+  launch
+  fly "flight-$mode-esc"
   key_to_game p
   wait_for "the paused caption before ESC" caption_shown before-esc
   key_to_game Escape
