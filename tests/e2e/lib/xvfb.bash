@@ -69,7 +69,7 @@ xvfb_report() {
 # child_pids PID...: those of the processes that are still this shell's
 # running children.  A test's process that has ended has been reaped, and
 # on a busy machine its number may by then be another program's: another
-# test's X server, say (process numbers went round in under 2 minutes
+# test's X server, say (process numbers went round in about 4 minutes
 # beside stress-ng and the other tests).
 child_pids() {
   local p stat state ppid
