@@ -39,6 +39,18 @@ expect_going_on() {
   [ -n "$(colour_box "$work/$2.png" '#FF00FF')" ] || fail "$2: no ship"
 }
 
+# quit_game WHERE: ESC ends the game with status 0.  With the focus on the
+# game's window, xdotool types through XTEST, and its release of ESC can
+# fail on the window the press just closed: the server would then hold ESC
+# down, and the next game would quit at its start (seen beside stress-ng:
+# the first game of the next mode "ended at start-up with status 0").
+quit_game() {
+  key_to_game Escape
+  wait_exit 10
+  xdotool keyup Escape 2>/dev/null || true
+  [ "$game_status" = 0 ] || fail "exit status $game_status after ESC $1"
+}
+
 for mode in "${DISPLAY_MODES[@]}"; do
   display_mode "$mode"
   echo "==== $mode"
@@ -56,9 +68,7 @@ for mode in "${DISPLAY_MODES[@]}"; do
     key_to_game "$k"
     expect_going_on "$before" "going-on-$k"
     echo "score $before, paused, then $score"
-    key_to_game Escape
-    wait_exit 10
-    [ "$game_status" = 0 ] || fail "exit status $game_status after ESC in flight"
+    quit_game "in flight"
   done
 
   echo "== the focus moving away pauses"
@@ -79,9 +89,7 @@ for mode in "${DISPLAY_MODES[@]}"; do
   kill_children TERM "$focus"; wait "$focus" 2>/dev/null || true; focus=
   key_to_game p
   expect_going_on "$before" focus-going-on
-  key_to_game Escape
-  wait_exit 10
-  [ "$game_status" = 0 ] || fail "exit status $game_status after ESC in flight"
+  quit_game "in flight"
 
   # A flight of its own: the one above, unsteered since P let it go on,
   # can meet a wall before the next P reaches it (beside stress-ng and
@@ -91,8 +99,6 @@ for mode in "${DISPLAY_MODES[@]}"; do
   fly "flight-$mode-esc"
   key_to_game p
   wait_for "the paused caption before ESC" caption_shown before-esc
-  key_to_game Escape
-  wait_exit 10
-  [ "$game_status" = 0 ] || fail "exit status $game_status after ESC in a pause"
+  quit_game "in a pause"
 done
 echo "PASS"
