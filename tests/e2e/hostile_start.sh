@@ -22,7 +22,7 @@ ASAN_OPTIONS=$(no_leak_check); export ASAN_OPTIONS
 
 work=$(mktemp -d)
 helpers=()
-trap '{ kill_children 9 ${game_pid:-} ${helpers[@]+"${helpers[@]}"}; wait; } 2>/dev/null; rm -rf "$work"' EXIT
+at_exit '{ kill_children 9 ${game_pid:-} ${helpers[@]+"${helpers[@]}"}; wait; } 2>/dev/null; rm -rf "$work"'
 
 render_titles
 probe=$build/tests/liballegro_probe.so

@@ -25,7 +25,7 @@ ASAN_OPTIONS=$(no_leak_check); export ASAN_OPTIONS
 
 work=$(mktemp -d)
 grabber=
-trap 'kill_children 9 ${game_pid:-} $grabber 2>/dev/null || true; rm -rf "$work"' EXIT
+at_exit 'kill_children 9 ${game_pid:-} $grabber 2>/dev/null || true; rm -rf "$work"'
 mkdir "$work/game"
 cp "$build/vorago" "$src"/data/*.wav "$work/game/"
 
@@ -109,14 +109,10 @@ matches() {
 # shows GEOMETRY SUFFIX: the screen's part GEOMETRY comes to show one
 # title frame of that form within 30 s (a display just opened shows its
 # first frame after a tick or so; a loaded machine takes longer).
-shows() {
-  local i
-  for ((i = 0; i < 120; i++)); do
-    grab "$1" "$work/shot.png"
-    matches "$work/shot.png" "$2" && return 0
-    sleep 0.25
-  done
-  return 1
+shows() { until_deadline 30 shows_now "$1" "$2"; }
+shows_now() {
+  grab "$1" "$work/shot.png"
+  matches "$work/shot.png" "$2"
 }
 # flying_in GEOMETRY: that part of the screen shows the ship in flight.
 flying_in() {
