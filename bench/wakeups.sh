@@ -86,7 +86,7 @@ window() { xdotool search --limit 1 --name '^vorago$' 2>/dev/null || true; }
 # given the focus, since XTEST's keys go where the focus is.
 focus() {
   local i w g
-  for ((i = 0; i < 200; i++)); do
+  for ((i = 0; i < 600; i++)); do
     w=$(xdotool search --onlyvisible --name '^vorago$' 2>/dev/null | tail -n 1 || true)
     g=$([ -n "$w" ] && xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/ *Geometry: //p' || true)
     if [ -n "$g" ] && [ "$g" != 320x200 ]; then
@@ -95,7 +95,7 @@ focus() {
     fi
     sleep 0.1
   done
-  echo "the game's window never took the focus" >&2
+  echo "the game's window did not take the focus within 60 s" >&2
   exit 1
 }
 tap() { xdotool key --window "$(window)" --delay 60 "$1" 2>/dev/null || true; }
