@@ -1,10 +1,11 @@
 /* The library's input thread reads every event of the library's own
  * connection, so this window lives on a connection of the game's own,
- * which receives its Expose and ConfigureNotify events.  A thread of this
- * file waits on that connection and repaints from what the server already
- * holds (the last frame), so a window uncovered while paused, when no
- * frame comes, shows its picture again.  One lock orders the two threads'
- * use of the connection.
+ * which receives its Expose and ConfigureNotify events.  Each frame takes
+ * the events that came since the last one.  While no frame comes (paused),
+ * a thread of this file waits on the connection instead and repaints from
+ * what the server already holds (the last frame), so a window uncovered
+ * then shows its picture again.  One lock orders the two threads' use of
+ * the connection.
  *
  * The window is a child of the library's top-level window, over the
  * library's own window, and takes no input (an empty input shape): the
@@ -13,6 +14,8 @@
  * handlers as the library's connection (window_events.cpp): the handlers
  * belong to the process, not to one connection. */
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -75,6 +78,8 @@ AREA saved = {0, 0, 0, 0};    /* the window before full screen */
 std::mutex lock;
 std::thread watcher;
 std::atomic<bool> stopping(false);
+std::condition_variable resting;   /* the watcher's rest while frames come */
+bool frame_came = false;           /* since the watcher last looked; under the lock */
 
 int shift_of(unsigned long mask)
 {
@@ -302,22 +307,37 @@ void handle(const XEvent &e)
             b.pending = false;
 }
 
-/* Events as they come, and at least every 50 ms a look at the queue
- * (the main thread's requests may have read events into it). */
+/* Everything the server sent, and what the main thread's requests read
+ * into the queue. */
+void take_events(void)
+{
+   while (XPending(d)) {
+      XEvent e;
+      XNextEvent(d, &e);
+      handle(e);
+   }
+}
+
+/* While frames come, each takes the events and the watcher only looks
+ * every 100 ms whether they still come: waiting on the connection, it
+ * would wake for each frame's completion, 100 times a second.  Once they
+ * stop, events as they come, and at least every 50 ms a look at the
+ * queue. */
 void watch(void)
 {
+   std::unique_lock<std::mutex> hold(lock);
    while (!stopping) {
-      {
-         std::lock_guard<std::mutex> hold(lock);
-         while (XPending(d)) {
-            XEvent e;
-            XNextEvent(d, &e);
-            handle(e);
-         }
-         XFlush(d);
+      take_events();
+      XFlush(d);
+      if (frame_came) {
+         frame_came = false;
+         resting.wait_for(hold, std::chrono::milliseconds(100), [] { return stopping.load(); });
+         continue;
       }
+      hold.unlock();
       struct pollfd p = {ConnectionNumber(d), POLLIN, 0};
       poll(&p, 1, 50);
+      hold.lock();
    }
 }
 
@@ -513,7 +533,11 @@ void server_view_stop(void)
 {
    if (!d)
       return;
-   stopping = true;
+   {
+      std::lock_guard<std::mutex> hold(lock);
+      stopping = true;
+   }
+   resting.notify_all();
    watcher.join();
    full = false;
    close_connection();
@@ -585,6 +609,8 @@ void server_view_fullscreen(bool on)
 void server_view_show(BITMAP *frame)
 {
    std::lock_guard<std::mutex> hold(lock);
+   take_events();
+   frame_came = true;
    BUFFER *b = &buffers[1 - last];
    if (!b->image || place.w == 0)
       return;
