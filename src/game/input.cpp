@@ -15,6 +15,7 @@
 #include "game/session.h"
 #include "platform/files/recording.h"
 #include "platform/pad/gamepad.h"
+#include "platform/process/tick_trace.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ unsigned bit_of(int k)
 
 void on_key_event(int scancode)
 {
+   trace_key_event(scancode);
    input_key_event(scancode);
 }
 

@@ -5,9 +5,11 @@
 #include "game/kept_proof.h"
 #include "game/startup.h"
 #include "platform/process/options.h"
+#include "platform/process/signals.h"
 
 int main(int argc, char **argv)
 {
+   signals_ignore_file_limit();
    int status = options_parse(argc, argv);
    if (status >= 0)
       return status;

@@ -51,12 +51,26 @@ static bool pressed(int k, bool *was_down)
    return press;
 }
 
+/* ESC in a tick that ENTER, held on while the restart waits for its
+ * release, ends unread: taken from the live keyboard and raised as a
+ * request, which the next turn takes (take_requests).  The tick's key
+ * reads stay as recordings made before hold them, and the request, kept
+ * with its turn, quits a replay where the play quit. */
+static void escape_while_enter_held(void)
+{
+   if (input_live_esc())
+      request_raise(REQUEST_ESCAPE);
+}
+
 /* ENTER, and a press of F or W, outside flight.  Returns false when ENTER
  * ends the tick: the frame is not marked dirty, and ticks still pending
- * wait. */
+ * wait.  The ENTER that asks for the restart leaves ESC unread in its
+ * tick; held on, it must not swallow ESC. */
 static bool menu_keys(bool press_f, bool press_w)
 {
    if (input_key(KEY_ENTER)) {
+      if (game.restart_pending)
+         escape_while_enter_held();
       game.mode = MODE_FLYING;
       game.restart_pending = true;
       return false;
@@ -112,7 +126,8 @@ bool run_tick(void)
 /* Everything that reached the loop from outside since the last turn,
  * taken in this one place: a stop's lost time is dropped and the clock
  * restarted, a stop or focus loss in flight pauses it, a quit signal or
- * the close button ends the program as ESC does.  Returns true then. */
+ * the close button ends the program as ESC does, and so does the ESC a
+ * held ENTER kept from its tick.  Returns true then. */
 static bool take_requests(void)
 {
    unsigned live = requests_take();
@@ -125,7 +140,7 @@ static bool take_requests(void)
       pause_keys_resync();
    if ((r & (REQUEST_CONTINUED | REQUEST_FOCUS_LOST)) && pause_possible())
       pause_begin();
-   if (r & (REQUEST_QUIT | REQUEST_CLOSE))
+   if (r & (REQUEST_QUIT | REQUEST_CLOSE | REQUEST_ESCAPE))
       game.quit_requested = true;
    return game.quit_requested;
 }
@@ -134,7 +149,11 @@ bool loop_turn(void)
 {
    /* The pad's state for this turn's key reads; M at any moment. */
    gamepad_poll();
-   /* Start acts as P by its press, kept for the next tick as a tap is. */
+   /* A and Start act as ENTER, and Start in flight as P, by their press,
+    * kept for the next tick as a tap is: a button held, or stuck down,
+    * starts one descent and leaves every key to the keyboard. */
+   if (gamepad_enter_pressed())
+      input_key_event(KEY_ENTER);
    if (gamepad_start_pressed())
       input_key_event(KEY_P);
    mute_key_turn();

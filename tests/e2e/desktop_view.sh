@@ -18,8 +18,13 @@
 #             is still enlarged pixel for pixel, in a resized window too;
 #   expose:   covered and uncovered, the picture comes back on the title,
 #             in flight and paused; with no window manager, a key typed
-#             with the pointer over the picture reaches the game.
-# ctest parts: 5
+#             with the pointer over the picture reaches the game;
+#   wmgone:   openbox ended leaves its _NET_SUPPORTING_WM_CHECK on the
+#             root: ended (TERM) before F, F places the window over the
+#             monitor itself and W brings it back; killed (KILL) while
+#             the game is full screen, W brings the window back, no longer
+#             marked full screen.
+# ctest parts: 6
 # ctest cost: 40
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
@@ -28,7 +33,8 @@ build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 
 # part:screen size; each part runs this script again, on its own server
 # (ctest runs them side by side, one a test).
-parts=(wm:2048x1536 scale4:2560x1920 monitors:2560x1600 norender:2048x1536 expose:1920x1080)
+parts=(wm:2048x1536 scale4:2560x1920 monitors:2560x1600 norender:2048x1536 expose:1920x1080
+       wmgone:1920x1080)
 part=${3:-}
 if [ -z "$part" ]; then
   for ((k = 0; k < ${#parts[@]}; k++)); do
@@ -46,7 +52,7 @@ extra=()
 work=$(mktemp -d)
 helpers=()
 xvfb_pid=
-trap 'kill_children 9 ${game_pid:-} ${helpers[*]:-} ${wm_pid:-} $xvfb_pid 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+at_exit 'kill_children 9 ${game_pid:-} ${helpers[*]:-} ${wm_pid:-} $xvfb_pid 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"'
 start_xvfb "${size}x24" "${extra[@]}"
 install_game
 render_titles
@@ -69,40 +75,32 @@ expected() {
       -extent "$3" "$work/title-$t-$1.png"
   done
 }
-# shows NAME: the window comes to show one title frame of form NAME.
-shows() {
-  local i t
-  for ((i = 0; i < 40; i++)); do
-    import -window root -crop "$(placed)" +repage "$work/shot.png"
-    for t in $TITLE_PHASES; do
-      [ "$(diff_pixels "$work/shot.png" "$work/title-$t-$1.png")" = 0 ] && return 0
-    done
-    sleep 0.1
+# shows NAME: the window comes to show one title frame of form NAME
+# within 30 s.
+shows() { until_deadline 30 shows_now "$1"; }
+shows_now() {
+  local t
+  import -window root -crop "$(placed)" +repage "$work/shot.png"
+  for t in $TITLE_PHASES; do
+    [ "$(diff_pixels "$work/shot.png" "$work/title-$t-$1.png")" = 0 ] && return 0
   done
   return 1
 }
-# until_placed WxH[+X+Y]: waits for the window to be placed so.
+# until_placed WxH[+X+Y]: waits (30 s) for the window to be placed so.
 until_placed() {
-  local i
-  for ((i = 0; i < 50; i++)); do
-    [[ "$(placed)" == $1* ]] && return 0
-    sleep 0.1
-  done
-  fail "the window is $(placed), not $1"
+  until_deadline 30 placed_so "$1" || fail "waited 30 s for the window to be $1: it is $(placed)"
 }
+placed_so() { [[ "$(placed)" == $1* ]]; }
 # press_until KEY WxH+X+Y: KEY until the window is placed so; the game
 # reads its keys' state, and a tap can fall between two reads on a busy
 # machine, so it is tapped again (F and W change nothing when repeated).
 press_until() {
-  local tries i
+  local tries
   for ((tries = 0; tries < 4; tries++)); do
     key_to_game "$1"
-    for ((i = 0; i < 20; i++)); do
-      [[ "$(placed)" == $2* ]] && return 0
-      sleep 0.1
-    done
+    until_deadline 5 placed_so "$2" && return 0
   done
-  fail "after $1 the window is $(placed), not $2"
+  fail "after $1, typed 4 times each followed by a 5 s wait, the window is $(placed), not $2"
 }
 # With the focus on the game, xdotool types through XTEST, and its release
 # of ESC can fail on the window the press just closed: the server would
@@ -175,10 +173,8 @@ wm)
 
   echo "-- maximized"
   "$build/tests/window_manager" maximize "$game_window"
-  for ((i = 0; i < 50; i++)); do
-    xprop -id "$game_window" _NET_WM_STATE | grep -q MAXIMIZED_VERT && break
-    sleep 0.1
-  done
+  maximized() { xprop -id "$game_window" _NET_WM_STATE | grep -q MAXIMIZED_VERT; }
+  wait_for "the window to be maximized" maximized
   xprop -id "$game_window" _NET_WM_STATE | grep -q MAXIMIZED_HORZ || fail "not maximized"
   size=$(placed); size=${size%%+*}
   n=$(( ${size%x*} / 640 < ${size#*x} / 480 ? ${size%x*} / 640 : ${size#*x} / 480 ))
@@ -203,14 +199,8 @@ wm)
   wait_for "the focus moved to another window" grep -q focused "$work/focus.out"
   echo "-- Alt+Tab goes between the full-screen game and the other window"
   active() { xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //'; }
-  until_active() {
-    local i
-    for ((i = 0; i < 30; i++)); do
-      [ "$(( $(active) ))" = "$(( $1 ))" ] && return 0
-      sleep 0.1
-    done
-    return 1
-  }
+  active_is() { [ "$(( $(active) ))" = "$(( $1 ))" ]; }
+  until_active() { until_deadline 30 active_is "$1"; }
   other=$(active)
   [ "$(( other ))" != "$(( game_window ))" ] || fail "the other window did not become active"
   xdotool key --delay 100 alt+Tab
@@ -324,5 +314,44 @@ expose)
   [ "$(diff_pixels "$work/paused-before.png" "$work/flight.png")" != 0 ] \
     || fail "the picture stayed as paused after P was typed again"
   end_game
+  ;;
+
+wmgone)
+  # The window manager is gone, its mark left on the root.
+  manager_gone() {
+    local sig=$1
+    kill -"$sig" "$wm_pid"
+    wait "$wm_pid" 2>/dev/null || true
+    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' \
+      || echo "note: openbox took its _NET_SUPPORTING_WM_CHECK away this time"
+  }
+  expected x2 2 1280x960
+  expected full 2 1920x1080
+  window_manager_up
+  game_options=(--scale 2); game_size=1280x960
+  launch
+  echo "-- openbox ended (TERM), then F and W"
+  manager_gone TERM
+  xdotool windowmove "$game_window" 100 50
+  until_placed 1280x960+100+50
+  press_until f 1920x1080+0+0
+  shows full || fail "F with openbox gone: not the title at 2, centred"
+  press_until w 1280x960+100+50
+  shows x2 || fail "W with openbox gone: not the title at 2"
+
+  echo "-- openbox killed (KILL) while the game is full screen, then W"
+  window_manager_down
+  window_manager_up
+  until_placed 1280x960
+  before=$(placed)
+  press_until f 1920x1080+0+0
+  xprop -id "$game_window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || fail "no _NET_WM_STATE_FULLSCREEN"
+  manager_gone KILL
+  press_until w "$before"
+  ! xprop -id "$game_window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN \
+    || fail "W with openbox gone: still marked full screen"
+  shows x2 || fail "W with openbox gone: not the title at 2"
+  end_game
+  ! grep -q '^vorago:' "$work/stderr" || fail "unexpected lines: $(game_lines)"
   ;;
 esac

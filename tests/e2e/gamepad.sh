@@ -19,7 +19,7 @@ ensure_xvfb "$@"
 # The sanitizer build wants its runtime first; the stand-in pad is loaded before it.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 work=$(mktemp -d)
-trap 'kill_children 9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+at_exit 'kill_children 9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"'
 install_game
 shim=$build/tests/libfake_pad.so
 mkfifo "$work/pad"
@@ -50,11 +50,8 @@ exec 7<>"$work/pad"
 (cd "$game_dir" && LD_PRELOAD=$shim exec ./vorago --record "$work/pad.vrec") 2>"$work/stderr" &
 game_pid=$!
 wait_window
-for _ in $(seq 100); do                      # the driver has the device open
-  ls -l /proc/$game_pid/fd 2>/dev/null | grep -q "$work/pad" && break
-  sleep 0.05
-done
-ls -l /proc/$game_pid/fd | grep -q "$work/pad" || fail "the library never opened the pad"
+pad_open() { ls -l /proc/$game_pid/fd 2>/dev/null | grep -q "$work/pad"; }
+wait_for "the library to open the pad" pad_open      # the driver has the device open
 pad $AXIS 2 -32767 $AXIS 5 -32767          # the triggers at rest
 pad $BUTTON 0 1; sleep 0.2; pad $BUTTON 0 0 # A: a descent begins
 sleep 0.3

@@ -13,7 +13,7 @@ build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 
 work=$(mktemp -d)
 xvfb_pid=
-trap 'kill_children 9 ${game_pid:-} ${wm_pid:-} $xvfb_pid 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+at_exit 'kill_children 9 ${game_pid:-} ${wm_pid:-} $xvfb_pid 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"'
 install_game
 display_mode plain
 

@@ -18,7 +18,7 @@ build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 ensure_xvfb "$@"
 
 work=$(mktemp -d)
-trap 'kill_children 9 ${game_pid:-} 2>/dev/null || true; [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+at_exit 'kill_children 9 ${game_pid:-} 2>/dev/null || true; [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"'
 game_dir=$work/game
 mkdir "$game_dir"
 cp "$build/vorago" "$src"/data/*.wav "$game_dir/"

@@ -9,8 +9,8 @@
 # --fullscreen opens full screen (falling back to the window with one
 # line when it cannot); --scale auto picks the largest window that fits
 # the desktop, or the window manager's work area less room for a frame;
-# on a desktop smaller than 640x480, F and --fullscreen with a scale leave
-# the game in its window and say so in one line.
+# on a desktop smaller than 640x480, F and --fullscreen, with a scale or
+# without, leave the game in its window and say so in one line.
 # ctest cost: 60
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
@@ -25,7 +25,7 @@ ASAN_OPTIONS=$(no_leak_check); export ASAN_OPTIONS
 
 work=$(mktemp -d)
 grabber=
-trap 'kill_children 9 ${game_pid:-} $grabber 2>/dev/null || true; rm -rf "$work"' EXIT
+at_exit 'kill_children 9 ${game_pid:-} $grabber 2>/dev/null || true; rm -rf "$work"'
 mkdir "$work/game"
 cp "$build/vorago" "$src"/data/*.wav "$work/game/"
 
@@ -59,22 +59,33 @@ if [ "${3:-}" = auto ]; then
 fi
 
 # Run again by the part below on a desktop of 600x400, which cannot hold
-# the picture: with a scale, F leaves the game in its window, as does
-# --fullscreen, each with one line.
+# the picture: with a scale or without, F leaves the game in its window,
+# as does --fullscreen, each with one line.
 if [ "${3:-}" = small ]; then
   small_line='^vorago: cannot open full screen: the desktop (600x400) is smaller than the 640x480 picture; '
-  play --scale 1
-  press f; sleep 1
-  kill -0 "$game_pid" 2>/dev/null || fail "F ended the game: $(cat "$work/stderr")"
-  [ "$(geometry)" = "640x480+0+0" ] || fail "F on a small desktop left $(geometry)"
-  [ "$(grep -c '^vorago:' "$work/stderr")" = 1 ] && grep -q "${small_line}still in a window\$" "$work/stderr" \
-    || fail "F on a small desktop: not one line: $(cat "$work/stderr")"
-  quit
-  play --fullscreen --scale 2
-  [ "$(geometry)" = "1280x960+0+0" ] || fail "--fullscreen on a small desktop opened $(geometry)"
-  [ "$(grep -c '^vorago:' "$work/stderr")" = 1 ] && grep -q "${small_line}opening a window\$" "$work/stderr" \
-    || fail "--fullscreen on a small desktop: not one line: $(cat "$work/stderr")"
-  quit
+  # options | the window they open
+  for case in "--scale 1|640x480" "|640x480"; do
+    options=${case%%|*}; size=${case#*|}
+    # shellcheck disable=SC2086
+    play $options
+    press f
+    wait_for "the line F says on a small desktop (${options:-no option})" \
+      grep -q "${small_line}still in a window\$" "$work/stderr"
+    kill -0 "$game_pid" 2>/dev/null || fail "F ended the game: $(cat "$work/stderr")"
+    [ "$(geometry)" = "$size+0+0" ] || fail "F on a small desktop (${options:-no option}) left $(geometry)"
+    [ "$(grep -c '^vorago:' "$work/stderr")" = 1 ] \
+      || fail "F on a small desktop (${options:-no option}): not one line: $(cat "$work/stderr")"
+    quit
+  done
+  for case in "--scale 2|1280x960" "|640x480"; do
+    options=${case%%|*}; size=${case#*|}
+    # shellcheck disable=SC2086
+    play --fullscreen $options
+    [ "$(geometry)" = "$size+0+0" ] || fail "--fullscreen ${options} on a small desktop opened $(geometry)"
+    [ "$(grep -c '^vorago:' "$work/stderr")" = 1 ] && grep -q "${small_line}opening a window\$" "$work/stderr" \
+      || fail "--fullscreen ${options} on a small desktop: not one line: $(cat "$work/stderr")"
+    quit
+  done
   exit 0
 fi
 
@@ -98,14 +109,10 @@ matches() {
 # shows GEOMETRY SUFFIX: the screen's part GEOMETRY comes to show one
 # title frame of that form within 30 s (a display just opened shows its
 # first frame after a tick or so; a loaded machine takes longer).
-shows() {
-  local i
-  for ((i = 0; i < 120; i++)); do
-    grab "$1" "$work/shot.png"
-    matches "$work/shot.png" "$2" && return 0
-    sleep 0.25
-  done
-  return 1
+shows() { until_deadline 30 shows_now "$1" "$2"; }
+shows_now() {
+  grab "$1" "$work/shot.png"
+  matches "$work/shot.png" "$2"
 }
 # flying_in GEOMETRY: that part of the screen shows the ship in flight.
 flying_in() {

@@ -92,9 +92,9 @@ void pad_hold(int held, int was)
       button(PAD_START, held & START);
 }
 
-/* The keyboard's way to the same play: a press of Start is a press of P
- * in flight, and Start held is ENTER on the title and wreck screens, as
- * the player would type it. */
+/* The keyboard's way to the same play, as the player would type it: a
+ * press of A or Start is a press of ENTER on the title and wreck
+ * screens, and a press of Start in flight a press of P. */
 void keyboard_hold(int held, int was)
 {
    key[KEY_LEFT] = held & LEFT ? -1 : 0;
@@ -103,8 +103,9 @@ void keyboard_hold(int held, int was)
    key[KEY_DOWN] = held & DOWN ? -1 : 0;
    key_shifts = held & (FINE | FINE_TRIGGER) ? KB_SHIFT_FLAG : 0;
    bool flying = game.mode == MODE_FLYING && !game.restart_pending;
-   key[KEY_ENTER] = held & ENTER || (held & START && !flying) ? -1 : 0;
-   key[KEY_P] = held & START && !(was & START) && flying ? -1 : 0;
+   int pressed = held & ~was;
+   key[KEY_ENTER] = pressed & (ENTER | START) && !flying ? -1 : 0;
+   key[KEY_P] = pressed & START && flying ? -1 : 0;
 }
 
 struct STEP {
@@ -114,7 +115,7 @@ struct STEP {
 /* From the title: A starts a descent; steering on stick and d-pad, with
  * the shoulder and the trigger; Start pauses, waits, resumes; the ship
  * hits the wall; Start on the wreck screen restarts, held on into the new
- * descent, which it does not pause; a little flight. */
+ * descent, which it neither holds back nor pauses; a little flight. */
 const std::vector<STEP> PLAY = {
    {3, 2, 0},
    {1, 1, ENTER},
@@ -184,11 +185,14 @@ void release_keyboard(void)
    key_shifts = 0;
 }
 
-/* The title screen of a fresh run, the screen cleared. */
+/* The title screen of a fresh run, the screen cleared, no press of the
+ * pad left untaken. */
 void fresh_run(unsigned seed)
 {
    release_keyboard();
    gamepad_poll();
+   gamepad_enter_pressed();
+   gamepad_start_pressed();
    tick_count = 0;
    srand(seed);
    game_reset();
@@ -296,6 +300,44 @@ TEST_F(Gamepad, RecordingOfThePadReplaysToTheSameFrames)
    ASSERT_EQ(live.size(), replayed.size());
    for (size_t i = 0; i < live.size(); i++)
       ASSERT_EQ(live[i], replayed[i]) << "turn " << i;
+}
+
+/* A held by a pad whose button sticks (its last event left it down):
+ * its press starts one descent, which begins though A stays down; on the
+ * wreck screen A starts nothing more, the keyboard's ENTER starts the
+ * next descent, and its ESC ends the game. */
+TEST_F(Gamepad, ButtonStuckDownStartsOneDescentAndLeavesTheKeysToTheKeyboard)
+{
+   fresh_run(3);
+   button(PAD_A, true);
+   one_turn(1);
+   one_turn(1);
+   EXPECT_EQ(game.mode, MODE_FLYING);
+   EXPECT_FALSE(game.restart_pending);
+   key[KEY_LEFT] = -1;
+   for (int i = 0; i < 500 && game.mode == MODE_FLYING; i++)
+      one_turn(2);
+   key[KEY_LEFT] = 0;
+   ASSERT_EQ(game.mode, MODE_WRECKED);
+   for (int i = 0; i < 5; i++)
+      one_turn(2);
+   EXPECT_EQ(game.mode, MODE_WRECKED);
+
+   key[KEY_ENTER] = -1;
+   one_turn(1);
+   key[KEY_ENTER] = 0;
+   one_turn(1);
+   EXPECT_EQ(game.mode, MODE_FLYING);
+   EXPECT_FALSE(game.restart_pending);
+   EXPECT_EQ(game.score, 0);
+
+   key[KEY_ESC] = -1;
+   tick_count = 1;
+   EXPECT_TRUE(loop_turn());
+   EXPECT_TRUE(game.quit_requested);
+   key[KEY_ESC] = 0;
+   game.quit_requested = false;
+   button(PAD_A, false);
 }
 
 /* The library scales -32767 .. 32767 to -127 .. 127 (x 127 / 32767,

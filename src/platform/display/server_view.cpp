@@ -1,10 +1,11 @@
 /* The library's input thread reads every event of the library's own
  * connection, so this window lives on a connection of the game's own,
- * which receives its Expose and ConfigureNotify events.  A thread of this
- * file waits on that connection and repaints from what the server already
- * holds (the last frame), so a window uncovered while paused, when no
- * frame comes, shows its picture again.  One lock orders the two threads'
- * use of the connection.
+ * which receives its Expose and ConfigureNotify events.  Each frame takes
+ * the events that came since the last one.  While no frame comes (paused),
+ * a thread of this file waits on the connection instead and repaints from
+ * what the server already holds (the last frame), so a window uncovered
+ * then shows its picture again.  One lock orders the two threads' use of
+ * the connection.
  *
  * The window is a child of the library's top-level window, over the
  * library's own window, and takes no input (an empty input shape): the
@@ -13,6 +14,8 @@
  * handlers as the library's connection (window_events.cpp): the handlers
  * belong to the process, not to one connection. */
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +37,7 @@
 #include "platform/display/monitors.h"
 #include "platform/display/scale.h"
 #include "platform/display/server_view.h"
+#include "platform/display/window_events.h"
 #include "platform/game_facts.h"
 
 namespace {
@@ -69,11 +73,13 @@ int win_w = PICTURE_W, win_h = PICTURE_H;
 PLACEMENT place = {0, 0, PICTURE_W, PICTURE_H, 1};
 bool full = false;
 bool full_by_manager = false; /* full screen was asked of a window manager */
-AREA saved = {0, 0, 0, 0};    /* the window before full screen, with no window manager */
+AREA saved = {0, 0, 0, 0};    /* the window before full screen */
 
 std::mutex lock;
 std::thread watcher;
 std::atomic<bool> stopping(false);
+std::condition_variable resting;   /* the watcher's rest while frames come */
+bool frame_came = false;           /* since the watcher last looked; under the lock */
 
 int shift_of(unsigned long mask)
 {
@@ -105,15 +111,8 @@ void make_lut(void)
 
 /* Whether the server takes shared memory, learnt from the first attach,
  * which the main thread makes at start; a later one (a resize without
- * RENDER, on the watcher thread) then never swaps the process's error
- * handler. */
+ * RENDER, on the watcher thread) then expects no refusal. */
 enum { SHM_UNTRIED, SHM_TAKEN, SHM_REFUSED } shm_answer = SHM_UNTRIED;
-bool shm_refused = false;
-int refuse_shm(Display *, XErrorEvent *)
-{
-   shm_refused = true;
-   return 0;
-}
 
 void free_buffer(BUFFER *b)
 {
@@ -158,15 +157,14 @@ bool make_buffer(BUFFER *b, int w, int h)
                b->shm = true;
                return true;
             }
-            /* A server that cannot reach this memory (another machine)
-             * refuses the attach: that refusal is no lost window. */
-            shm_refused = false;
-            XErrorHandler was = XSetErrorHandler(refuse_shm);
+            /* A server that cannot reach this memory (another machine,
+             * another IPC namespace) refuses the attach: that refusal is
+             * no lost window. */
+            window_events_expect_errors(d);
             XShmAttach(d, &segment);
-            XSync(d, False);
-            XSetErrorHandler(was);
-            shm_answer = shm_refused ? SHM_REFUSED : SHM_TAKEN;
-            if (!shm_refused) {
+            bool refused = window_events_errors_seen(d);
+            shm_answer = refused ? SHM_REFUSED : SHM_TAKEN;
+            if (!refused) {
                b->shm = true;
                return true;
             }
@@ -309,22 +307,37 @@ void handle(const XEvent &e)
             b.pending = false;
 }
 
-/* Events as they come, and at least every 50 ms a look at the queue
- * (the main thread's requests may have read events into it). */
+/* Everything the server sent, and what the main thread's requests read
+ * into the queue. */
+void take_events(void)
+{
+   while (XPending(d)) {
+      XEvent e;
+      XNextEvent(d, &e);
+      handle(e);
+   }
+}
+
+/* While frames come, each takes the events and the watcher only looks
+ * every 100 ms whether they still come: waiting on the connection, it
+ * would wake for each frame's completion, 100 times a second.  Once they
+ * stop, events as they come, and at least every 50 ms a look at the
+ * queue. */
 void watch(void)
 {
+   std::unique_lock<std::mutex> hold(lock);
    while (!stopping) {
-      {
-         std::lock_guard<std::mutex> hold(lock);
-         while (XPending(d)) {
-            XEvent e;
-            XNextEvent(d, &e);
-            handle(e);
-         }
-         XFlush(d);
+      take_events();
+      XFlush(d);
+      if (frame_came) {
+         frame_came = false;
+         resting.wait_for(hold, std::chrono::milliseconds(100), [] { return stopping.load(); });
+         continue;
       }
+      hold.unlock();
       struct pollfd p = {ConnectionNumber(d), POLLIN, 0};
       poll(&p, 1, 50);
+      hold.lock();
    }
 }
 
@@ -340,22 +353,63 @@ AREA window_area(void)
    return AREA{x, y, wa.width, wa.height};
 }
 
-/* A window manager that follows the EWMH announces itself on the root. */
+/* The one window a _NET_SUPPORTING_WM_CHECK property on w names, or None. */
+Window check_window(Atom check, Window w)
+{
+   Atom type = None;
+   int format = 0;
+   unsigned long n = 0, after = 0;
+   unsigned char *data = NULL;
+   Window named = None;
+   if (XGetWindowProperty(d, w, check, 0, 1, False, XA_WINDOW, &type, &format, &n, &after,
+                          &data) == Success &&
+       data && type == XA_WINDOW && format == 32 && n == 1)
+      named = (Window)*reinterpret_cast<unsigned long *>(data);
+   if (data)
+      XFree(data);
+   return named;
+}
+
+/* A window manager that follows the EWMH names a window of its own on the
+ * root, and that window names itself.  One that ended (openbox, killed or
+ * not) leaves the root's property behind, naming a window that is gone,
+ * or by now another client's: only a window that is there and names
+ * itself tells of a manager that is there. */
 bool window_manager(void)
 {
    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
    if (check == None)
       return false;
+   Window named = check_window(check, DefaultRootWindow(d));
+   if (named == None)
+      return false;
+   window_events_expect_errors(d);
+   Window itself = check_window(check, named);
+   bool gone = window_events_errors_seen(d);
+   return !gone && itself == named;
+}
+
+/* The window's _NET_WM_STATE less FULLSCREEN: a window manager that
+ * made it full screen and ended has no say any more, and one that comes
+ * later must not take the window for full screen. */
+void drop_fullscreen_state(Atom state, Atom fullscreen)
+{
    Atom type = None;
    int format = 0;
    unsigned long n = 0, after = 0;
    unsigned char *data = NULL;
-   bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW,
-                                   &type, &format, &n, &after, &data) == Success &&
-                data && type == XA_WINDOW && format == 32 && n == 1;
+   if (XGetWindowProperty(d, top, state, 0, 64, False, XA_ATOM, &type, &format, &n, &after,
+                          &data) == Success &&
+       data && type == XA_ATOM && format == 32) {
+      unsigned long *atoms = reinterpret_cast<unsigned long *>(data);
+      unsigned long kept = 0;
+      for (unsigned long i = 0; i < n; i++)
+         if (atoms[i] != fullscreen)
+            atoms[kept++] = atoms[i];
+      XChangeProperty(d, top, state, XA_ATOM, 32, PropModeReplace, data, (int)kept);
+   }
    if (data)
       XFree(data);
-   return found;
 }
 
 /* Whether the 32-bit pixels this file writes suit the window's visual. */
@@ -395,6 +449,10 @@ bool server_view_start(bool fit_picture)
 {
    d = XOpenDisplay(XDisplayString(_xwin.display));
    if (!d) {
+      /* A server that has just gone refuses a connection too: the
+       * library's own then meets the loss, which ends the game with its
+       * one line, rather than this one and then that. */
+      XSync(_xwin.display, False);
       fprintf(stderr, "vorago: cannot open a second connection to the display; "
               "showing the picture at 640x480\n");
       return false;
@@ -475,7 +533,11 @@ void server_view_stop(void)
 {
    if (!d)
       return;
-   stopping = true;
+   {
+      std::lock_guard<std::mutex> hold(lock);
+      stopping = true;
+   }
+   resting.notify_all();
    watcher.join();
    full = false;
    close_connection();
@@ -501,13 +563,15 @@ void server_view_fullscreen(bool on)
    if (on == full)
       return;
    full = on;
-   /* Left the way it was entered, even if the window manager has gone or
-    * come since. */
-   if (on)
+   Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+   Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+   /* Left the way it was entered while the window manager that took it
+    * there is there; one gone since leaves it to the game. */
+   if (on) {
+      saved = window_area();
       full_by_manager = window_manager();
-   if (full_by_manager) {
-      Atom state = XInternAtom(d, "_NET_WM_STATE", False);
-      Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+   }
+   if (full_by_manager && (on || window_manager())) {
       /* A window manager still taking the window up reads its state
        * from this property and drops a message about a window it does
        * not yet manage; one that manages it already acts on the message
@@ -527,13 +591,16 @@ void server_view_fullscreen(bool on)
                  SubstructureRedirectMask | SubstructureNotifyMask, &e);
    }
    else if (on) {
-      saved = window_area();
       AREA m;
       monitor_of(d, &saved, &m);
       XMoveResizeWindow(d, top, m.x, m.y, m.w, m.h);
    }
-   else if (saved.w > 0)
-      XMoveResizeWindow(d, top, saved.x, saved.y, saved.w, saved.h);
+   else {
+      if (full_by_manager)
+         drop_fullscreen_state(state, fullscreen);
+      if (saved.w > 0)
+         XMoveResizeWindow(d, top, saved.x, saved.y, saved.w, saved.h);
+   }
    XFlush(d);
 }
 
@@ -542,6 +609,8 @@ void server_view_fullscreen(bool on)
 void server_view_show(BITMAP *frame)
 {
    std::lock_guard<std::mutex> hold(lock);
+   take_events();
+   frame_came = true;
    BUFFER *b = &buffers[1 - last];
    if (!b->image || place.w == 0)
       return;

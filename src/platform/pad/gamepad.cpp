@@ -15,13 +15,14 @@ const int DEAD_ZONE = 48;
 const int LOOK_EVERY = 25;
 
 typedef struct PAD_STATE {
-   bool left, right, up, down, enter, start, fine;
+   bool left, right, up, down, a, start, fine;
 } PAD_STATE;
 
 bool present;              /* a pad was found and has not gone */
 bool file_there;           /* the device file, readable at the last look */
 unsigned polls;
 bool start_pressed;        /* Start went down since the last question */
+bool enter_pressed;        /* A or Start went down since the last question */
 char device[256] = "/dev/input/js0";
 PAD_STATE pad;
 
@@ -53,7 +54,7 @@ PAD_STATE read_pad(const JOYSTICK_INFO *j)
       read_stick(&j->stick[j->num_sticks - 1], &st);
    bool triggers_as_buttons = j->num_buttons >= 13;
    int start = triggers_as_buttons ? 9 : 7;
-   st.enter = button(j, 0) || button(j, start);
+   st.a = button(j, 0);
    st.start = button(j, start);
    st.fine = button(j, 4) || button(j, 5) ||
              (triggers_as_buttons && (button(j, 6) || button(j, 7)));
@@ -98,7 +99,7 @@ void gamepad_start(void)
              num_joysticks > 0;
    polls = 1;
    pad = PAD_STATE{};
-   start_pressed = false;
+   start_pressed = enter_pressed = false;
 }
 
 void gamepad_poll(void)
@@ -106,16 +107,25 @@ void gamepad_poll(void)
    follow_the_device();
    if (!present)
       return;
-   bool start_was = pad.start;
+   PAD_STATE was = pad;
    poll_joystick();
    pad = read_pad(&joy[0]);
-   start_pressed = start_pressed || (pad.start && !start_was);
+   bool start = pad.start && !was.start;
+   start_pressed = start_pressed || start;
+   enter_pressed = enter_pressed || start || (pad.a && !was.a);
 }
 
 bool gamepad_start_pressed(void)
 {
    bool pressed = start_pressed;
    start_pressed = false;
+   return pressed;
+}
+
+bool gamepad_enter_pressed(void)
+{
+   bool pressed = enter_pressed;
+   enter_pressed = false;
    return pressed;
 }
 
@@ -126,7 +136,6 @@ bool gamepad_key(int k)
    case KEY_RIGHT: return pad.right;
    case KEY_UP: return pad.up;
    case KEY_DOWN: return pad.down;
-   case KEY_ENTER: return pad.enter;
    default: return false;
    }
 }

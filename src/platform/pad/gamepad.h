@@ -5,11 +5,13 @@
  *
  * The layout is the one Linux gives Xbox-compatible pads (and handhelds
  * that present themselves as one): the left stick or the d-pad steers as
- * the arrows do, a shoulder button or trigger is SHIFT, A and Start are
- * ENTER, and a press of Start is also a press of P (a press, not a held
- * key, so that Start on the title starts a descent without pausing it).  Pads that also report their triggers as
- * buttons (13 buttons or more, as PlayStation pads do) have Start two
- * places later. */
+ * the arrows do, a shoulder button or trigger is SHIFT, and a press of A
+ * or Start is a press of ENTER, and of Start also a press of P.  Those
+ * act by their press, not while held, so that Start on the title starts
+ * a descent without pausing it, and a button held, or stuck down, starts
+ * one descent and never holds the game on a restart that waits for ENTER
+ * to be let go.  Pads that also report their triggers as buttons (13
+ * buttons or more, as PlayStation pads do) have Start two places later. */
 #ifndef VORAGO_GAMEPAD_H
 #define VORAGO_GAMEPAD_H
 
@@ -22,12 +24,15 @@ void gamepad_start(void);
  * is pulled out lets go of everything; one plugged (back) in is found. */
 void gamepad_poll(void);
 
-/* Whether the game key with the library's scancode k (an arrow or ENTER)
- * is held on the pad. */
+/* Whether the game key with the library's scancode k (an arrow) is held
+ * on the pad. */
 bool gamepad_key(int k);
 
 /* Whether Start went down since the last call. */
 bool gamepad_start_pressed(void);
+
+/* Whether A or Start went down since the last call. */
+bool gamepad_enter_pressed(void);
 
 /* Whether the fine-thrust control (a shoulder button or trigger) is held. */
 bool gamepad_shift(void);

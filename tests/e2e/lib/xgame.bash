@@ -60,14 +60,13 @@ window_up() {
 # wait_window: waits for window_up; fails when the game ends or 30 s pass
 # without it.
 wait_window() {
-  local i
-  for ((i = 0; i < 300; i++)); do
-    window_up && return 0
-    [ -z "${game_pid:-}" ] || kill -0 "$game_pid" 2>/dev/null \
-      || fail "the game ended before its window appeared: $(cat "$work/stderr" 2>/dev/null)"
-    sleep 0.1
-  done
-  fail "no game window within 30 s"
+  until_deadline 30 window_or_end || fail "no game window within 30 s"
+}
+window_or_end() {
+  window_up && return 0
+  [ -z "${game_pid:-}" ] || kill -0 "$game_pid" 2>/dev/null \
+    || fail "the game ended before its window appeared: $(cat "$work/stderr" 2>/dev/null)"
+  return 1
 }
 
 # start_game DIR PROGRAM [ARGS...]: runs PROGRAM in DIR, sets game_pid and
@@ -82,13 +81,9 @@ start_game() {
 # wait_for WHAT COMMAND...: runs COMMAND until it succeeds, for up to 30 s
 # (a loaded machine can take seconds for a frame), then fails naming WHAT.
 wait_for() {
-  local what=$1 i
+  local what=$1
   shift
-  for ((i = 0; i < 120; i++)); do
-    "$@" && return 0
-    sleep 0.25
-  done
-  fail "waited 30 s for $what"
+  until_deadline 30 "$@" || fail "waited 30 s for $what"
 }
 
 # A window of the game's name, the first one found.
@@ -139,12 +134,8 @@ colour_box() {
 # of leaks) takes 15 s on a busy machine and over two minutes on one
 # loaded three times over, and the limit only tells a hang.
 wait_exit() {
-  local i limit=$(($1 > 180 ? $1 : 180))
-  for ((i = 0; i < limit * 10; i++)); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$game_pid" 2>/dev/null; then
+  local limit=$(($1 > 180 ? $1 : 180))
+  if ! until_deadline "$limit" process_ended "$game_pid"; then
     kill -9 "$game_pid"; wait "$game_pid" || true
     fail "the game did not exit within $limit s: $(tail -n 3 "$work/stderr")"
   fi
