@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game's own window and the picture that fits the screen, under an
 # Xvfb of 2048x1536: the window is titled Vorago, of class vorago/Vorago,
-# and carries the icon make_icons draws; --scale 1 shows exactly the
+# names the game's process and machine, and carries the icons make_icons
+# draws (the old icon pixmap and _NET_WM_ICON at every size); --scale 1 shows exactly the
 # 640x480 title frame, --scale 2 and 3 a window of 640N x 480N showing
 # that frame enlarged N times pixel for pixel; with a scale, F opens a
 # full screen the size of the desktop with the picture at the largest
@@ -131,6 +132,15 @@ wid=$(current_window)
 "$build/tests/window_icon" "$wid" "$work/icon.ppm" || fail "no icon on the window"
 [ "$(diff_pixels "$work/icon.ppm" "$src/packaging/icons/vorago-48.png")" = 0 ] \
   || fail "the window's icon is not the game's"
+for size in 32 48 64 128; do
+  "$build/tests/window_icon" "$wid" "$work/icon-$size.ppm" "$size" || fail "_NET_WM_ICON at $size"
+  [ "$(diff_pixels "$work/icon-$size.ppm" "$src/packaging/icons/vorago-$size.png")" = 0 ] \
+    || fail "the window's _NET_WM_ICON at $size is not the game's icon"
+done
+[ "$(xprop -id "$wid" _NET_WM_PID)" = "_NET_WM_PID(CARDINAL) = $game_pid" ] \
+  || fail "$(xprop -id "$wid" _NET_WM_PID), the game is $game_pid"
+[ "$(xprop -id "$wid" WM_CLIENT_MACHINE)" = "WM_CLIENT_MACHINE(STRING) = \"$(hostname)\"" ] \
+  || fail "$(xprop -id "$wid" WM_CLIENT_MACHINE), the machine is $(hostname)"
 grep -qx 'StartupWMClass=Vorago' "$src/packaging/vorago.desktop.in" \
   || fail "the desktop entry does not name the window's class"
 [ "$(geometry)" = "640x480+0+0" ] || fail "the default window is $(geometry)"

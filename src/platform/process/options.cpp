@@ -30,7 +30,7 @@ static const char usage_text[] =
    "  --version        show the version and exit\n"
    "\n"
    "Keys: arrows thrust (SHIFT for micro thrust), ENTER plays, F full screen,\n"
-   "W window, P pauses, ESC quits.\n"
+   "W window, P or Pause pauses, M mutes, ESC quits.\n"
    "\n"
    "The ten best descents are kept, each with its recording, in\n"
    "$XDG_STATE_HOME/vorago (~/.local/state/vorago when XDG_STATE_HOME is unset).\n";
