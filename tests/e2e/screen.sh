@@ -42,10 +42,10 @@ is_geometry() { [ "$(geometry)" = "$1" ]; }
 # grab WxH+X+Y FILE: that part of the screen.
 grab() { import -window root -crop "$1" +repage "$2"; }
 
-# Run again by the part below on a desktop of 1920x1080: with no window
-# manager (no work area, no frames) the largest window that fits the
-# desktop; with a work area, the largest that fits it with 64 pixels to
-# spare for a title bar and borders.
+# Run again by the part below on a desktop of 1920x1080: the largest
+# window that fits the desktop, or the work area where one is published,
+# centred in it (with no window manager, there is no frame to leave room
+# for: tests/e2e/placement.sh has openbox's).
 if [ "${3:-}" = auto ]; then
   got=()
   for area in none 0,0,1920,1040 0,0,1920,1000; do
@@ -55,13 +55,14 @@ if [ "${3:-}" = auto ]; then
     got[${#got[@]}]=$(geometry)
     quit
   done
-  [ "${got[*]}" = "1280x960+0+0 1280x960+0+0 640x480+0+0" ] || fail "--scale auto opened ${got[*]}"
+  [ "${got[*]}" = "1280x960+320+60 1280x960+320+40 1280x960+320+20" ] || fail "--scale auto opened ${got[*]}"
   exit 0
 fi
 
 # Run again by the part below on a desktop of 600x400, which cannot hold
 # the picture: with a scale, F leaves the game in its window, as does
-# --fullscreen, each with one line.
+# --fullscreen, each with one line (and --scale 2 is brought down to 1,
+# with one line more).
 if [ "${3:-}" = small ]; then
   small_line='^vorago: cannot open full screen: the desktop (600x400) is smaller than the 640x480 picture; '
   play --scale 1
@@ -72,8 +73,9 @@ if [ "${3:-}" = small ]; then
     || fail "F on a small desktop: not one line: $(cat "$work/stderr")"
   quit
   play --fullscreen --scale 2
-  [ "$(geometry)" = "1280x960+0+0" ] || fail "--fullscreen on a small desktop opened $(geometry)"
-  [ "$(grep -c '^vorago:' "$work/stderr")" = 1 ] && grep -q "${small_line}opening a window\$" "$work/stderr" \
+  wait_for "the 640x480 window of --fullscreen --scale 2 on a small desktop" is_geometry 640x480+0+0
+  [ "$(grep -c '^vorago:' "$work/stderr")" = 2 ] && grep -q "${small_line}opening a window\$" "$work/stderr" \
+    && grep -qx "vorago: --scale 2 does not fit the work area of the 600x400 monitor; playing at --scale 1" "$work/stderr" \
     || fail "--fullscreen on a small desktop: not one line: $(cat "$work/stderr")"
   quit
   exit 0
@@ -151,9 +153,9 @@ echo "== --scale 1, 2, 3"
 for n in 1 2 3; do
   enlarged "$n"
   play --scale "$n"
-  size=$((640 * n))x$((480 * n))
-  [ "$(geometry)" = "$size+0+0" ] || fail "--scale $n opened $(geometry)"
-    shows "$size+0+0" "-x$n" || fail "--scale $n is not the title frame enlarged $n times within 30 s"
+  size=$(centred $((640 * n))x$((480 * n)))
+  wait_for "--scale $n opening $size (it is $(geometry))" is_geometry "$size"
+  shows "$size" "-x$n" || fail "--scale $n is not the title frame enlarged $n times within 30 s"
   quit
 done
 
@@ -163,12 +165,12 @@ ASAN_OPTIONS=$with_leak_check play --scale 2
 press f
 shows 2048x1536+0+0 -full3 || fail "F did not show the picture at 3, centred on black, within 30 s"
 press w
-wait_for "the 1280x960 window after W" is_geometry 1280x960+0+0
-shows 1280x960+0+0 -x2 || fail "W did not show the picture at 2 within 30 s"
+wait_for "the 1280x960 window after W" is_geometry "$(centred 1280x960)"
+shows "$(centred 1280x960)" -x2 || fail "W did not show the picture at 2 within 30 s"
 
 echo "== --scale 2: flight plays as at 640x480, in 2x2 blocks"
 press Return
-wait_for "the ship in flight after ENTER" flying_in 1280x960+0+0
+wait_for "the ship in flight after ENTER" flying_in "$(centred 1280x960)"
 convert "$work/flight-1.png" -sample 200% "$work/flight-2.png"
 [ "$(diff_pixels "$work/flight.png" "$work/flight-2.png")" = 0 ] \
   || fail "the flight is not drawn in 2x2 blocks"
@@ -190,7 +192,7 @@ quit
 play --fullscreen --scale 2
 shows 2048x1536+0+0 -full3 || fail "--fullscreen --scale 2 does not show the picture at 3 within 30 s"
 press w
-wait_for "the 1280x960 window after W" is_geometry 1280x960+0+0
+wait_for "the 1280x960 window after W" is_geometry "$(centred 1280x960)"
 quit
 
 echo "== --fullscreen while another client holds the keyboard: the window"

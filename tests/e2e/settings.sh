@@ -53,17 +53,19 @@ EOT
 while IFS='|' read -r args want; do
   # shellcheck disable=SC2086
   play $args
-  wait_for "the ${want// /} window of ${args:-no option}" is_geometry "${want// /}"
+  want=${want// /}
+  if [ "$want" = 2048x1536 ]; then want=$want+0+0; else want=$(centred "$want"); fi
+  wait_for "the $want window of ${args:-no option}" is_geometry "$want"
   quit
   said "" || fail "${args:-no option}: the game spoke: $(cat "$work/stderr")"
 done <<'EOT'
-                           | 1280x960+0+0
---scale 1                  | 640x480+0+0
---fullscreen               | 2048x1536+0+0
+                           | 1280x960
+--scale 1                  | 640x480
+--fullscreen               | 2048x1536
 EOT
 sed -i 's/fullscreen = no/fullscreen = yes/' "$settings"
 play --windowed
-wait_for "the 1280x960 window of --windowed over fullscreen = yes" is_geometry 1280x960+0+0
+wait_for "the 1280x960 window of --windowed over fullscreen = yes" is_geometry "$(centred 1280x960)"
 quit
 
 echo "== M and the volume keys act at once and are kept"

@@ -74,6 +74,9 @@ AREA saved = {0, 0, 0, 0};    /* the window before full screen, with no window m
 std::mutex lock;
 std::thread watcher;
 std::atomic<bool> stopping(false);
+/* What the watcher saw that the main thread should follow (NEWS_*). */
+std::atomic<int> news(0);
+Atom frame_atom = None;
 
 int shift_of(unsigned long mask)
 {
@@ -296,8 +299,12 @@ void resized(int w, int h)
 
 void handle(const XEvent &e)
 {
-   if (e.type == ConfigureNotify && e.xconfigure.window == top)
+   if (e.type == PropertyNotify && e.xproperty.window == top && e.xproperty.atom == frame_atom)
+      news.fetch_or(NEWS_FRAME);
+   else if (e.type == ConfigureNotify && e.xconfigure.window == top) {
+      news.fetch_or(NEWS_CONFIGURED);
       resized(e.xconfigure.width, e.xconfigure.height);
+   }
    else if (e.type == Expose && e.xexpose.window == own && e.xexpose.count == 0)
       paint();
    else if (e.type == completion)
@@ -434,7 +441,9 @@ bool server_view_start(bool fit_picture)
        XShapeQueryVersion(d, &shape_major, &shape_minor) &&
        (shape_major > 1 || (shape_major == 1 && shape_minor >= 1)))
       XShapeCombineRectangles(d, own, ShapeInput, 0, 0, NULL, 0, ShapeSet, Unsorted);
-   XSelectInput(d, top, StructureNotifyMask);
+   XSelectInput(d, top, StructureNotifyMask | PropertyChangeMask);
+   frame_atom = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+   news = 0;
    /* The library made its window exactly 640x480; any size from that up
     * will do now. */
    XSizeHints hints = {};
@@ -466,6 +475,17 @@ bool server_view_start(bool fit_picture)
    return true;
 }
 
+int server_view_news(void)
+{
+   return news.exchange(0);
+}
+
+AREA server_view_window(void)
+{
+   std::lock_guard<std::mutex> hold(lock);
+   return window_area();
+}
+
 bool server_view_running(void)
 {
    return d != NULL;
@@ -481,10 +501,53 @@ void server_view_stop(void)
    close_connection();
 }
 
-void server_view_resize(int w, int h)
+/* _NET_FRAME_EXTENTS: left, right, top and bottom, each within reason. */
+static bool frame_extents(int frame[4])
+{
+   Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", True);
+   if (extents == None)
+      return false;
+   Atom type = None;
+   int format = 0;
+   unsigned long n = 0, after = 0;
+   unsigned char *data = NULL;
+   bool found = XGetWindowProperty(d, top, extents, 0, 4, False, XA_CARDINAL, &type, &format,
+                                   &n, &after, &data) == Success &&
+                data && type == XA_CARDINAL && format == 32 && n == 4;
+   if (found) {
+      const long *v = reinterpret_cast<const long *>(data);
+      for (int i = 0; i < 4; i++) {
+         found = found && v[i] >= 0 && v[i] < 1024;
+         frame[i] = (int)v[i];
+      }
+   }
+   if (data)
+      XFree(data);
+   return found;
+}
+
+void server_view_desk(DESK *desk)
 {
    std::lock_guard<std::mutex> hold(lock);
-   XResizeWindow(d, top, w, h);
+   desk->managed = window_manager();
+   AREA at = window_area();
+   if (!desk->managed) {
+      /* Placed nowhere yet: the pointer's monitor. */
+      Window root, child;
+      int x, y, wx, wy;
+      unsigned int mask;
+      at = XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask)
+           ? AREA{x, y, 1, 1} : AREA{0, 0, 1, 1};
+   }
+   monitor_of(d, &at, &desk->monitor);
+   desk->has_work_area = work_area_on(d, desk->monitor, &desk->work);
+   desk->has_frame = desk->managed && frame_extents(desk->frame);
+}
+
+void server_view_place(int x, int y, int w, int h)
+{
+   std::lock_guard<std::mutex> hold(lock);
+   XMoveResizeWindow(d, top, x, y, w, h);
    XFlush(d);
 }
 
