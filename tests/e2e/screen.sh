@@ -159,6 +159,29 @@ for n in 1 2 3; do
   quit
 done
 
+echo "== --scale 1: paused, then the window resized, shows the paused picture enlarged"
+# At 640x480 the library's own window shows the picture; resized, the
+# server enlarges it, at once, though no frame comes while paused.
+play --scale 1
+at=$(centred 640x480)
+press Return
+wait_for "the ship in flight after ENTER" flying_in "$at"
+press p
+frozen() {
+  grab "$at" "$work/paused-a.png"; sleep 0.3; grab "$at" "$work/paused-b.png"
+  [ "$(diff_pixels "$work/paused-a.png" "$work/paused-b.png")" = 0 ]
+}
+wait_for "the picture to stand still after P" frozen
+convert "$work/paused-a.png" -sample 200% "$work/paused-x2.png"
+xdotool windowsize "$(current_window)" 1280 960
+big=1280x960+${at#*+}
+paused_enlarged() {
+  grab "$big" "$work/paused-big.png"
+  [ "$(diff_pixels "$work/paused-big.png" "$work/paused-x2.png")" = 0 ]
+}
+wait_for "the paused picture enlarged 2 times in the resized window" paused_enlarged
+quit
+
 echo "== --scale 2: F shows the picture at 3 in a 2048x1536 full screen, W the window again"
 in_full_screen 3 2048 1536
 ASAN_OPTIONS=$with_leak_check play --scale 2

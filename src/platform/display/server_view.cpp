@@ -65,6 +65,14 @@ int mid_scale = 0;            /* the size mid_pixmap was made for */
 uint32_t lut[256];
 PALETTE lut_palette;
 bool have_lut = false, have_frame = false;
+/* While the window is exactly 640x480 the picture needs no enlarging: the
+ * library shows it in its own window, under ours, which is unmapped, and
+ * the server does no work of ours.  The frame is kept here meanwhile, so
+ * that the picture is there at once when the window grows (paused, no
+ * frame comes). */
+std::atomic<bool> through(false);
+BITMAP *kept = NULL;
+bool have_kept = false;
 int win_w = PICTURE_W, win_h = PICTURE_H;
 PLACEMENT place = {0, 0, PICTURE_W, PICTURE_H, 1};
 bool full = false;
@@ -285,6 +293,21 @@ void paint(void)
                     place.x, place.y, place.w, place.h);
 }
 
+/* The kept frame, sent to the server as server_view_show sends one. */
+void send_kept(void)
+{
+   BUFFER *b = &buffers[1 - last];
+   if (!have_kept || !have_lut || !b->image || place.w == 0)
+      return;
+   wait_until_read(b);
+   enlarge_pixels(kept, lut, (uint32_t *)b->image->data, b->image->bytes_per_line / 4,
+                  render ? 1 : place.whole);
+   last = 1 - last;
+   have_frame = true;
+   if (render)
+      put_image(b, frame_pixmap, 0, 0, PICTURE_W, PICTURE_H);
+}
+
 void resized(int w, int h)
 {
    if (w == win_w && h == win_h)
@@ -294,6 +317,16 @@ void resized(int w, int h)
    XResizeWindow(d, own, w, h);
    XClearWindow(d, own);
    settle_place();
+   bool now_through = w == PICTURE_W && h == PICTURE_H;
+   if (now_through != through) {
+      through = now_through;
+      if (through) {
+         XUnmapWindow(d, own);
+         return;
+      }
+      send_kept();
+      XMapRaised(d, own);
+   }
    paint();
 }
 
@@ -383,6 +416,11 @@ bool visual_fits(void)
 
 void close_connection(void)
 {
+   if (kept)
+      destroy_bitmap(kept);
+   kept = NULL;
+   have_kept = false;
+   through = false;
    free_buffers();
    XCloseDisplay(d);   /* frees the window, pixmaps and pictures */
    d = NULL;
@@ -468,7 +506,10 @@ bool server_view_start(bool fit_picture)
       close_connection();
       return false;
    }
-   XMapRaised(d, own);
+   kept = create_bitmap(PICTURE_W, PICTURE_H);
+   through = kept && win_w == PICTURE_W && win_h == PICTURE_H;
+   if (!through)
+      XMapRaised(d, own);
    XSync(d, False);
    stopping = false;
    watcher = std::thread(watch);
@@ -604,6 +645,20 @@ void server_view_fullscreen(bool on)
  * RENDER), then to the server, which enlarges it while the game goes on. */
 void server_view_show(BITMAP *frame)
 {
+   {
+      std::lock_guard<std::mutex> hold(lock);
+      if (through) {
+         make_lut();
+         blit(frame, kept, 0, 0, 0, 0, PICTURE_W, PICTURE_H);
+         have_kept = true;
+      }
+   }
+   /* The watcher may map ours over it meanwhile: this frame then goes
+    * unseen, and the next one goes to the server. */
+   if (through) {
+      blit(frame, screen, 0, 0, 0, 0, PICTURE_W, PICTURE_H);
+      return;
+   }
    std::lock_guard<std::mutex> hold(lock);
    BUFFER *b = &buffers[1 - last];
    if (!b->image || place.w == 0)

@@ -51,7 +51,9 @@ AREA server_view_window(void);
 /* The monitor the window is on. */
 void server_view_monitor(AREA *monitor);
 
-/* Sends the 640x480 frame to the server and shows it enlarged. */
+/* Sends the 640x480 frame to the server and shows it enlarged; while the
+ * window is 640x480, blits it to the library's own window instead (the
+ * server's view is unmapped then), keeping a copy for when it grows. */
 void server_view_show(BITMAP *frame);
 
 #endif
