@@ -8,7 +8,10 @@
 # that fits, with one line saying so.  With the work area taken away (as
 # weston's XWayland and wlroots publish none), the window keeps room for
 # the frame and for panels above and below.  With no window manager, the
-# window opens centred on the pointer's monitor.
+# window opens centred on the pointer's monitor.  Monitors changed under
+# a running game (xrandr --setmonitor, --delmonitor) are followed, with
+# openbox and without: a window lies wholly on a monitor again, at the
+# whole scale that fits it, and full screen covers its monitor again.
 # ctest cost: 40
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
@@ -67,6 +70,19 @@ placed() {
     ((w == 640 * n && (n == top || 640 * (n + 1) + fw - w > aw || 480 * (n + 1) + fh - h > ah)))
   fi
 }
+# replace_monitor OLD NEW GEOMETRY: monitor OLD changes size, as NEW.  The
+# server replaces no monitor in place: NEW is added first, then OLD goes,
+# so that no moment passes with neither.
+replace_monitor() {
+  xrandr --setmonitor "$2" "$3" none >/dev/null
+  xrandr --delmonitor "$1" >/dev/null
+}
+# The monitors as they are now, WxH+X+Y each.
+monitors_now() { xrandr --listmonitors | sed -n 's|^ *[0-9]*: [^ ]* \([0-9]*\)/[0-9]*x\([0-9]*\)/[0-9]*\(+[0-9]*+[0-9]*\).*|\1x\2\3|p'; }
+# placed_on_any SCALE: placed so on one of the monitors there are now.
+placed_on_any() { local m; for m in $(monitors_now); do placed "$1" "$m" && return 0; done; return 1; }
+# covers_any: the window covers one of the monitors exactly.
+covers_any() { local m; for m in $(monitors_now); do covers "$m" && return 0; done; return 1; }
 # opens SCALE WxH+X+Y [ROOM]: the game with --scale SCALE opens placed so,
 # and ends with ESC; --scale 6, too large for each monitor here, says in
 # one line to what it was brought down.
@@ -107,8 +123,56 @@ xprop -root -remove _NET_WORKAREA
 xdotool mousemove 1500 100
 for scale in fit auto; do opens "$scale" "1920x1080+1366+0" 32; done
 
-echo "== no window manager: the pointer's monitor"
+# covers WxH+X+Y: the window (full screen, no frame) covers exactly that.
+covers() { local f; f=$(frame) || return 1; read -r fx fy fw fh _ <<<"$f"; placed_at="${fw}x$fh+$fx+$fy"; [ "$placed_at" = "$1" ]; }
+# until_placed WHAT COMMAND...: waits for COMMAND, naming WHAT and where
+# the window is when it gives up.
+until_placed() {
+  local what=$1 i
+  shift
+  for ((i = 0; i < 120; i++)); do
+    "$@" && return 0
+    sleep 0.25
+  done
+  fail "waited 30 s for $what: the window is ${placed_at:-nowhere}$(window_report)"
+}
+
+echo "== openbox: monitors that change under a running game"
+xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA 0,0,7126,2160
+xdotool mousemove 4000 1000
+game_options=(--scale 3); game_size=""
+launch
+until_placed "--scale 3 placed on uhd" placed 3 3840x2160+3286+0
+key_to_game f
+until_placed "full screen over uhd" covers 3840x2160+3286+0
+replace_monitor uhd uhd2 1920/508x1080/286+3286+0
+until_placed "full screen over uhd shrunk to 1920x1080" covers 1920x1080+3286+0
+key_to_game w
+until_placed "the window back from full screen, on uhd" placed_on_any 3
+xrandr --delmonitor uhd2 >/dev/null
+until_placed "the window wholly on a monitor, at the whole scale that fits it, uhd gone" placed_on_any 3
+key_to_game Escape
+wait_exit 30
+[ "$game_status" = 0 ] || fail "exit status $game_status: $(cat "$work/stderr")"
+xrandr --setmonitor uhd 3840/1016x2160/572+3286+0 none >/dev/null
+
+echo "== no window manager: the pointer's monitor, and monitors that change"
 window_manager_down
 xdotool mousemove 4000 1000
-opens fit 3840x2160+3286+0
+game_options=(--scale fit); game_size=""
+launch
+until_placed "--scale fit placed on uhd" placed fit 3840x2160+3286+0
+replace_monitor uhd uhd2 1920/508x1080/286+3286+0
+until_placed "--scale fit placed on uhd shrunk to 1920x1080" placed fit 1920x1080+3286+0
+key_to_game f
+until_placed "full screen over uhd" covers 1920x1080+3286+0
+replace_monitor uhd2 uhd 3840/1016x2160/572+3286+0
+until_placed "full screen over uhd grown again" covers 3840x2160+3286+0
+key_to_game w
+until_placed "the window back from full screen" placed fit 1920x1080+3286+0
+xrandr --delmonitor uhd >/dev/null
+until_placed "the window on the first monitor, uhd gone" placed fit 1366x768+0+0
+key_to_game Escape
+wait_exit 30
+[ "$game_status" = 0 ] || fail "exit status $game_status: $(cat "$work/stderr")"
 echo "PASS"

@@ -19,8 +19,11 @@ static int placed_for = 0;          /* the options.scale the window was placed f
 static int window_w = PICTURE_W, window_h = PICTURE_H;
 static bool library_only = false;   /* the server's view could not start */
 static bool in_fullscreen = false;
-static AREA placed = {0, 0, 0, 0};  /* the window's inside as last placed */
+static AREA placed = {0, 0, 0, 0};  /* the frame's outer corner and the inside's size, as last placed */
 static ROOM placed_room;            /* the room, and the frame, it was placed in */
+/* Back from full screen: once the window has its former size and place,
+ * is it still wholly on a monitor?  (The monitors may have changed.) */
+static bool check_when_configured = false;
 
 void view_window_size(int *w, int *h)
 {
@@ -36,11 +39,11 @@ void view_window_size(int *w, int *h)
  * the window manager (if any) has put it on a monitor: sized for that
  * monitor's work area, frame and all, and centred in it.  A whole scale
  * too large for it is brought down, and one line says so, once. */
-static void place_window(void)
+static void place_window(bool by_window)
 {
    static bool told = false;
    DESK desk;
-   server_view_desk(&desk);
+   server_view_desk(&desk, by_window);
    ROOM room;
    placement_room(desk, &room);
    int n = placement_size(options.scale, room, &window_w, &window_h);
@@ -53,7 +56,7 @@ static void place_window(void)
    placement_centre(room, window_w, window_h, &x, &y);
    server_view_place(x, y, window_w, window_h);
    placed_for = options.scale;
-   placed = AREA{x + room.left, y + room.top, window_w, window_h};
+   placed = AREA{x, y, window_w, window_h};
    placed_room = room;
 }
 
@@ -88,33 +91,72 @@ bool view_open(bool fullscreen)
          library_only = true;
          return fullscreen ? view_open(true) : true;
       }
-      place_window();
+      place_window(false);
    }
    else if (placed_for != options.scale)
-      place_window();
+      place_window(false);
+   if (in_fullscreen && !fullscreen) {
+      /* What came before the switch says nothing of the window after. */
+      server_view_news();
+      check_when_configured = true;
+   }
    server_view_fullscreen(fullscreen);
    in_fullscreen = fullscreen;
    return true;
 }
 
-/* Follows what changed on the desktop: a frame that changed round a
- * window still where it was placed (the player has not moved or resized
- * it) is fitted into its place again.  The manager may change the frame
- * before or after it moves the window there, so both are looked at. */
-static void follow_desktop(void)
+/* A frame that changed round a window still where it was placed (the
+ * player has not moved or resized it) is fitted into its place again.
+ * The manager may change the frame before or after it moves the window
+ * there, so both are looked at. */
+static void follow_frame(void)
 {
-   if (!server_view_news() || in_fullscreen)
-      return;
-   AREA now = server_view_window();
-   if (now.x != placed.x || now.y != placed.y || now.w != placed.w || now.h != placed.h)
-      return;
    DESK desk;
-   server_view_desk(&desk);
+   server_view_desk(&desk, true);
    ROOM room;
    placement_room(desk, &room);
-   if (room.left != placed_room.left || room.right != placed_room.right ||
-       room.top != placed_room.top || room.bottom != placed_room.bottom)
-      place_window();
+   if (room.left == placed_room.left && room.right == placed_room.right &&
+       room.top == placed_room.top && room.bottom == placed_room.bottom)
+      return;
+   /* The manager puts the frame's outer corner where it was asked. */
+   AREA now = server_view_window();
+   if (now.x - room.left == placed.x && now.y - room.top == placed.y && now.w == placed.w &&
+       now.h == placed.h)
+      place_window(true);
+}
+
+/* The monitors changed: a window no longer wholly on the monitor it is
+ * (most) on, frame and all, is sized for that monitor and centred there
+ * again; full screen covers its monitor again. */
+static void follow_monitors(void)
+{
+   if (in_fullscreen) {
+      server_view_refit();
+      return;
+   }
+   AREA now = server_view_window();
+   DESK desk;
+   server_view_desk(&desk, true);
+   ROOM room;
+   placement_room(desk, &room);
+   const AREA &a = room.area;
+   if (now.x - room.left < a.x || now.y - room.top < a.y ||
+       now.x + now.w + room.right > a.x + a.w || now.y + now.h + room.bottom > a.y + a.h)
+      place_window(true);
+}
+
+/* Follows what changed on the desktop, seen by the server view's thread. */
+static void follow_desktop(void)
+{
+   int news = server_view_news();
+   if (check_when_configured && (news & NEWS_CONFIGURED) && !in_fullscreen) {
+      check_when_configured = false;
+      news |= NEWS_MONITORS;
+   }
+   if (news & NEWS_MONITORS)
+      follow_monitors();
+   else if (news && !in_fullscreen)
+      follow_frame();
 }
 
 void view_show(BITMAP *frame)

@@ -28,6 +28,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/Xrender.h>
 #include <X11/extensions/shape.h>
 
@@ -85,6 +86,7 @@ std::atomic<bool> stopping(false);
 /* What the watcher saw that the main thread should follow (NEWS_*). */
 std::atomic<int> news(0);
 Atom frame_atom = None;
+int randr_events = -1;        /* RandR's first event code */
 
 int shift_of(unsigned long mask)
 {
@@ -334,6 +336,13 @@ void handle(const XEvent &e)
 {
    if (e.type == PropertyNotify && e.xproperty.window == top && e.xproperty.atom == frame_atom)
       news.fetch_or(NEWS_FRAME);
+   else if ((e.type == ConfigureNotify && e.xconfigure.window == DefaultRootWindow(d)) ||
+            (randr_events >= 0 && (e.type == randr_events + RRScreenChangeNotify ||
+                                   e.type == randr_events + RRNotify))) {
+      if (e.type == randr_events + RRScreenChangeNotify)
+         XRRUpdateConfiguration(const_cast<XEvent *>(&e));
+      news.fetch_or(NEWS_MONITORS);
+   }
    else if (e.type == ConfigureNotify && e.xconfigure.window == top) {
       news.fetch_or(NEWS_CONFIGURED);
       resized(e.xconfigure.width, e.xconfigure.height);
@@ -480,6 +489,15 @@ bool server_view_start(bool fit_picture)
        (shape_major > 1 || (shape_major == 1 && shape_minor >= 1)))
       XShapeCombineRectangles(d, own, ShapeInput, 0, 0, NULL, 0, ShapeSet, Unsorted);
    XSelectInput(d, top, StructureNotifyMask | PropertyChangeMask);
+   /* Monitors plugged, unplugged or changed: RandR tells of outputs and
+    * CRTCs, and the server reconfigures the root window when its monitors
+    * change (as xrandr --setmonitor and --delmonitor do). */
+   XSelectInput(d, DefaultRootWindow(d), StructureNotifyMask);
+   if (XRRQueryExtension(d, &randr_events, &error_base))
+      XRRSelectInput(d, DefaultRootWindow(d),
+                     RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+   else
+      randr_events = -1;
    frame_atom = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
    news = 0;
    /* The library made its window exactly 640x480; any size from that up
@@ -567,12 +585,12 @@ static bool frame_extents(int frame[4])
    return found;
 }
 
-void server_view_desk(DESK *desk)
+void server_view_desk(DESK *desk, bool by_window)
 {
    std::lock_guard<std::mutex> hold(lock);
    desk->managed = window_manager();
    AREA at = window_area();
-   if (!desk->managed) {
+   if (!desk->managed && !by_window) {
       /* Placed nowhere yet: the pointer's monitor. */
       Window root, child;
       int x, y, wx, wy;
@@ -599,6 +617,43 @@ void server_view_monitor(AREA *monitor)
    monitor_of(d, &now, monitor);
 }
 
+/* Full screen, asked of the window manager: `on` adds the state, else
+ * removes it. */
+static void ask_fullscreen(bool on)
+{
+   Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+   Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+   XEvent e = {};
+   e.xclient.type = ClientMessage;
+   e.xclient.window = top;
+   e.xclient.message_type = state;
+   e.xclient.format = 32;
+   e.xclient.data.l[0] = on ? 1 : 0;   /* add or remove */
+   e.xclient.data.l[1] = (long)fullscreen;
+   e.xclient.data.l[3] = 1;            /* from an application */
+   XSendEvent(d, DefaultRootWindow(d), False,
+              SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
+void server_view_refit(void)
+{
+   std::lock_guard<std::mutex> hold(lock);
+   if (!full)
+      return;
+   AREA now = window_area(), m;
+   monitor_of(d, &now, &m);
+   if (now.x == m.x && now.y == m.y && now.w == m.w && now.h == m.h)
+      return;
+   if (full_by_manager) {
+      /* Asked again: the manager covers the monitor as it is now. */
+      ask_fullscreen(false);
+      ask_fullscreen(true);
+   }
+   else
+      XMoveResizeWindow(d, top, m.x, m.y, m.w, m.h);
+   XFlush(d);
+}
+
 void server_view_fullscreen(bool on)
 {
    std::lock_guard<std::mutex> hold(lock);
@@ -619,16 +674,7 @@ void server_view_fullscreen(bool on)
       if (on)
          XChangeProperty(d, top, state, XA_ATOM, 32, PropModeAppend,
                          reinterpret_cast<unsigned char *>(&fullscreen), 1);
-      XEvent e = {};
-      e.xclient.type = ClientMessage;
-      e.xclient.window = top;
-      e.xclient.message_type = state;
-      e.xclient.format = 32;
-      e.xclient.data.l[0] = on ? 1 : 0;   /* add or remove */
-      e.xclient.data.l[1] = (long)fullscreen;
-      e.xclient.data.l[3] = 1;            /* from an application */
-      XSendEvent(d, DefaultRootWindow(d), False,
-                 SubstructureRedirectMask | SubstructureNotifyMask, &e);
+      ask_fullscreen(on);
    }
    else if (on) {
       saved = window_area();

@@ -26,8 +26,13 @@ void server_view_stop(void);
 
 /* What the desktop tells of the monitor the window opens on: the one the
  * window manager put it on, or with none the pointer's (or else the
- * primary), its part of the work area, and the manager's frame. */
-void server_view_desk(DESK *desk);
+ * primary), its part of the work area, and the manager's frame.  With
+ * by_window, the monitor the window is on, manager or not. */
+void server_view_desk(DESK *desk, bool by_window);
+
+/* In full screen: covers the monitor the window is on again, if it does
+ * not cover it exactly (the monitors changed). */
+void server_view_refit(void);
 
 /* Asks for the top-level window to be w x h, its frame's outer top left
  * at (x, y) (the window's own with no window manager). */
@@ -40,9 +45,11 @@ void server_view_fullscreen(bool on);
 
 /* What changed on the desktop since the last call, as NEWS_ bits: the
  * window manager's frame round the window (openbox adds a resize handle
- * once the window is first resized), the window's place or size. */
+ * once the window is first resized), the window's place or size, the
+ * monitors. */
 #define NEWS_FRAME       1
 #define NEWS_CONFIGURED  2
+#define NEWS_MONITORS    4   /* a monitor plugged, unplugged or changed */
 int server_view_news(void);
 
 /* The window's place and size on the screen, its inside. */
