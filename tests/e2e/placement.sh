@@ -13,6 +13,7 @@
 # openbox and without: a window lies wholly on a monitor again, at the
 # whole scale that fits it, and full screen covers its monitor again.
 # ctest cost: 40
+# ctest: not in the sanitizer build
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"

@@ -8,6 +8,7 @@
 # inside; auto: 1280x960 would reach the output's edges, so 640x480 on
 # both), not as tall as the output, and the game says nothing.
 # ctest cost: 20
+# ctest: not in the sanitizer build
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
