@@ -97,12 +97,17 @@ opens() {
   done
   ((i < 120)) || fail "waited 30 s for --scale $1 placed in $2${3:+ less $3 above and below}: it is ${placed_at:-nowhere}$(window_report)"
   echo "--scale $1: $placed_at in $2"
-  local lines; lines=$(grep '^vorago' "$work/stderr" || true)
+  local lines
   if [ "$1" = 6 ]; then
+    # (On a monitor where it comes to 640x480, the library's window may
+    # look placed before the game has placed it: the line tells.)
     local n=$(( ${placed_at%%x*} / 640 ))
+    wait_for "the line saying --scale 6 was brought down" grep -q '^vorago' "$work/stderr"
+    lines=$(grep '^vorago' "$work/stderr")
     [ "$lines" = "vorago: --scale 6 does not fit the work area of the ${2%%+*} monitor; playing at --scale $n" ] \
       || fail "--scale 6 on ${2%%+*}, opened at $n: the game said: $lines"
   else
+    lines=$(grep '^vorago' "$work/stderr" || true)
     [ -z "$lines" ] || fail "--scale $1: the game said: $lines"
   fi
   key_to_game Escape

@@ -116,8 +116,11 @@ wait_exit 90
 cmp "$work/record.frames" "$work/replay.log" \
   || fail "the replay differs: $(diff "$work/record.frames" "$work/replay.log" | head -5)"
 
-echo "== a damaged or unreadable file: one line, the standard settings, the file kept"
-# what the file holds | the line's end
+echo "== a damaged or unreadable file: one line naming it, the standard settings, the file kept"
+# The first case is played: the standard window, and M, which would write
+# the file, leaves it as it was.  The others are read with no display:
+# the line comes before the game looks for one.
+played=
 while IFS='|' read -r text why; do
   text=${text%"${text##*[! ]}"}
   rm -rf "$settings"
@@ -127,16 +130,23 @@ while IFS='|' read -r text why; do
     large) { printf '[display]\nscale = 2\n'; head -c 70000 /dev/zero | tr '\0' '#'; } >"$settings" ;;
     *) printf '[display]\nscale = 2\n%b\n' "$text" >"$settings" ;;
   esac
-  cp -r "$settings" "$work/before"
-  play
-  wait_for "the 640x480 window despite $text" is_geometry 640x480+0+0
-  press m
-  wait_for "a line on stderr" grep -q '^vorago' "$work/stderr"
-  quit
-  said "vorago: $settings: ${why# }; playing with the standard settings" \
-    || fail "$text: the game said: $(cat "$work/stderr")"
-  diff -r "$work/before" "$settings" >/dev/null || fail "$text: the file was written over"
-  rm -rf "$work/before"
+  line="vorago: $settings: ${why# }; playing with the standard settings"
+  if [ -z "$played" ]; then
+    played=1
+    cp -r "$settings" "$work/before"
+    VORAGO_TEST_LOG=$work/log play
+    wait_for "the 640x480 window despite $text" is_geometry 640x480+0+0
+    press m
+    wait_for "the mute" logged "sound muted"
+    quit
+    said "$line" || fail "$text: the game said: $(cat "$work/stderr")"
+    diff -r "$work/before" "$settings" >/dev/null || fail "$text: the file was written over"
+    continue
+  fi
+  (cd "$work/game" && env -u DISPLAY ./vorago) 2>"$work/stderr" || true
+  check_sanitizers "$work/stderr"
+  [ "$(grep -m 1 '^vorago' "$work/stderr")" = "$line" ] || fail "$text: the game said: $(cat "$work/stderr")"
+  [ "$(grep -c '^vorago: .*settings' "$work/stderr")" = 1 ] || fail "$text: more than one line: $(cat "$work/stderr")"
 done <<'EOT'
 volume = 50                        | line 3: [display] holds scale and fullscreen
 [display]\nscale = 7               | line 4: scale takes 1 to 6, auto or fit
