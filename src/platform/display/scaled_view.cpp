@@ -21,8 +21,9 @@ static bool library_only = false;   /* the server's view could not start */
 static bool in_fullscreen = false;
 static AREA placed = {0, 0, 0, 0};  /* the frame's outer corner and the inside's size, as last placed */
 static ROOM placed_room;            /* the room, and the frame, it was placed in */
-/* Back from full screen: once the window has its former size and place,
- * is it still wholly on a monitor?  (The monitors may have changed.) */
+/* The monitors changed while in full screen: back in the window, once
+ * it has its former size and place, is it still wholly on a monitor? */
+static bool monitors_changed_in_full = false;
 static bool check_when_configured = false;
 
 void view_window_size(int *w, int *h)
@@ -97,8 +98,10 @@ bool view_open(bool fullscreen)
       place_window(false);
    if (in_fullscreen && !fullscreen) {
       /* What came before the switch says nothing of the window after. */
-      server_view_news();
-      check_when_configured = true;
+      if (server_view_news() & NEWS_MONITORS)
+         monitors_changed_in_full = true;
+      check_when_configured = monitors_changed_in_full;
+      monitors_changed_in_full = false;
    }
    server_view_fullscreen(fullscreen);
    in_fullscreen = fullscreen;
@@ -153,6 +156,8 @@ static void follow_desktop(void)
       check_when_configured = false;
       news |= NEWS_MONITORS;
    }
+   if ((news & NEWS_MONITORS) && in_fullscreen)
+      monitors_changed_in_full = true;
    if (news & NEWS_MONITORS)
       follow_monitors();
    else if (news && !in_fullscreen)
