@@ -1,6 +1,7 @@
 /* The settings read into one record, checked value by value as inih
  * hands them over, and written back whole from that record: only what
  * the file held, or the player changed, is written. */
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
