@@ -18,8 +18,9 @@ bool input_shift(void);
 /* Has the library report every key event here, on its input thread. */
 void input_catch_taps(void);
 
-/* One key event as the library reports it: the scancode, with bit 7 set
- * for a release.  Presses of the tapped keys are kept for the next tick. */
+/* One key event as an action: the action's standard code (keys.h), with
+ * bit 7 set for a release.  Presses of the tapped keys are kept for the
+ * next tick. */
 void input_key_event(int scancode);
 
 /* A tick begins: the presses kept since the previous one count as down
@@ -33,6 +34,13 @@ bool input_live_esc(void);
 /* Whether M was pressed since the last call: the mute, read once a turn
  * and never recorded, takes its taps here. */
 bool input_mute_pressed(void);
+
+/* Whether the mute's key is held now (live keyboard). */
+bool input_mute_held(void);
+
+/* The presses of the volume keys since the last call, up less down: read
+ * once a turn and never recorded, as the mute. */
+int input_volume_pressed(void);
 
 /* Forgets every kept press (a fresh start, in tests). */
 void input_drop_taps(void);

@@ -16,6 +16,7 @@
 #include "game/input.h"
 #include "game/main_loop.h"
 #include "game/session.h"
+#include "game/settings.h"
 #include "game/startup.h"
 #include "platform/display/display.h"
 #include "platform/display/window_events.h"
@@ -165,9 +166,11 @@ int game_main(void)
       return 1;
    if (session_mode == SESSION_VERIFY)
       return verify_main();
+   settings_load();
    if (!start_library())
       return 1;
    start_sounds();
+   settings_apply_sound();
 
    LOCK_VARIABLE(tick_count);
    LOCK_FUNCTION(tick_handler);

@@ -13,7 +13,8 @@
 void window_identity_prepare(void);
 
 /* After install_allegro: the title (the library names the window after
- * the program until then). */
+ * the program until then), and what desktops read beyond it: the process
+ * and the machine the window belongs to, and the icon at every size. */
 void window_identity_title(void);
 
 #endif

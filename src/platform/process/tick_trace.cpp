@@ -20,6 +20,7 @@
 #include <allegro.h>
 
 #include "platform/game_facts.h"
+#include "platform/process/tick_clock.h"
 #include "platform/process/tick_trace.h"
 
 #define STAMPS   (1 << 16)      /* callbacks the loop may fall behind by */
@@ -112,7 +113,7 @@ static float percentile(double p)
 
 void trace_report(void)
 {
-   remove_int(tick_handler);
+   tick_clock_stop();
    long long received = callbacks.load(std::memory_order_acquire);
    float p99 = percentile(0.99);
    float p50 = percentile(0.50);

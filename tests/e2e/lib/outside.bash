@@ -27,13 +27,14 @@ picture_at=640x480+0+0
 read -r -a DISPLAY_MODES <<<"${VORAGO_DISPLAY_MODES:-plain scale2 full}"
 
 # display_mode MODE: plain (no option), scale2 (--scale 2, a 1280x960
-# window; F then makes it full screen with the picture scaled to fit), or
+# window centred on the screen; F then makes it full screen with the
+# picture scaled to fit), or
 # full (--scale 2 --fullscreen under openbox: the window manager's full
 # screen over the whole Xvfb screen).  Openbox runs in full mode only.
 display_mode() {
   case $1 in
     plain) game_options=(); game_size=640x480; picture_at=640x480+0+0; window_manager_down ;;
-    scale2) game_options=(--scale 2); game_size=1280x960; picture_at=1280x960+0+0; window_manager_down ;;
+    scale2) game_options=(--scale 2); game_size=1280x960; picture_at=$(centred 1280x960); window_manager_down ;;
     full)
       window_manager_up
       game_options=(--scale 2 --fullscreen)
