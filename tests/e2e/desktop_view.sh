@@ -197,13 +197,17 @@ wm)
   fly full-flight
   "$build/tests/window_manager" focus-away >"$work/focus.out" &
   helpers+=($!)
-  wait_for "the focus moved to another window" grep -q focused "$work/focus.out"
+  wait_for "the focus moved to another window" grep -qs focused "$work/focus.out"
   echo "-- Alt+Tab goes between the full-screen game and the other window"
   active() { xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //'; }
   active_is() { [ "$(( $(active) ))" = "$(( $1 ))" ]; }
   until_active() { until_deadline 30 active_is "$1"; }
+  # Openbox marks the window it focused after the focus has moved: the
+  # mark is awaited (under a sanitizer build beside stress-ng, read at
+  # once, it still named the game).
+  active_other() { ! active_is "$game_window"; }
+  until_deadline 30 active_other || fail "the other window did not become active: active $(active)"
   other=$(active)
-  [ "$(( other ))" != "$(( game_window ))" ] || fail "the other window did not become active"
   xdotool key --delay 100 alt+Tab
   until_active "$game_window" || fail "Alt+Tab did not bring the game back: active $(active)"
   xdotool key --delay 100 alt+Tab
