@@ -153,7 +153,14 @@ window_report() {
     "$(cat "$work/stderr" 2>/dev/null)"
 }
 
-key_to_game() { xdotool key --window "$game_window" "$@" 2>/dev/null || true; }
+# key_to_game KEY...: types the keys to the game.  ESC is then let go on
+# the server as well: typed through XTEST into the focused window, its
+# release can fail on the window the press just closed, and the server
+# would hold ESC down for the next game, which would quit at its start.
+key_to_game() {
+  xdotool key --window "$game_window" "$@" 2>/dev/null || true
+  case " $* " in *" Escape "*) xdotool keyup Escape 2>/dev/null || true ;; esac
+}
 
 # series_runs LONG SHORT: how many runs a random series makes.  The long
 # series (enough runs to catch a fault that strikes 1 run in 8) run once,
