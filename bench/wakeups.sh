@@ -70,12 +70,12 @@ xvfb_pid=$(pgrep -f "^Xvfb $DISPLAY " | head -1)
 [ -n "${NICE:-}" ] && renice -n "$NICE" -p "$xvfb_pid" >/dev/null
 nice=(${NICE:+nice -n "$NICE"})
 
-# threads PID: one line per thread, in the order started: switches (voluntary
-# + involuntary) and clock ticks used (utime + stime).
+# threads PID: one line per thread, in the order started: its id, switches
+# (voluntary + involuntary) and clock ticks used (utime + stime).
 threads() {
   local t
   for t in $(ls "/proc/$1/task" | sort -n); do
-    echo "$(awk '/^(non)?voluntary_ctxt_switches/ { n += $2 } END { print n }' "/proc/$1/task/$t/status") \
+    echo "$t $(awk '/^(non)?voluntary_ctxt_switches/ { n += $2 } END { print n }' "/proc/$1/task/$t/status") \
 $(awk '{ print $14 + $15 }' "/proc/$1/task/$t/stat")"
   done
 }
@@ -106,14 +106,18 @@ quiet() {
   a=$(threads "$game_pid")
   sleep "$secs"
   b=$(threads "$game_pid")
-  paste <(echo "$a") <(echo "$b") | awk -v l="$1" -v s="$2" -v n="$3" -v secs="$secs" -v hz="$hz" '
-    { w[NR] = ($3 - $1) / secs; c[NR] = 100 * ($4 - $2) / hz / secs; tw += w[NR]; tc += c[NR] }
+  echo "$a" >"$work/threads.a"; echo "$b" >"$work/threads.b"
+  # A thread made during the count (the clock restarted after a stall)
+  # counts from nothing, in the order it was made; one gone is left out.
+  awk -v l="$1" -v s="$2" -v n="$3" -v secs="$secs" -v hz="$hz" '
+    NR == FNR { w0[$1] = $2; c0[$1] = $3; next }
+    { k++; w[k] = ($2 - w0[$1]) / secs; c[k] = 100 * ($3 - c0[$1]) / hz / secs; tw += w[k]; tc += c[k] }
     END {
       more = 0; morec = 0
-      for (i = 4; i <= NR; i++) { more += w[i]; morec += c[i] }
+      for (i = 4; i <= k; i++) { more += w[i]; morec += c[i] }
       printf "%-7s %-6s %2d %7.0f %6.0f %6.0f %6.0f %6.0f   %5.1f %5.1f %5.1f %5.1f %5.1f\n",
              l, s, n, tw, w[1], w[2], w[3], more, tc, c[1], c[2], c[3], morec
-    }' >>"$work/rows"
+    }' "$work/threads.a" "$work/threads.b" >>"$work/rows"
 }
 
 # first_after TIMES SENT: for each press sent, the delay (ms) to the first

@@ -16,6 +16,7 @@
 #include "game/input.h"
 #include "game/main_loop.h"
 #include "game/session.h"
+#include "game/settings.h"
 #include "game/startup.h"
 #include "platform/display/display.h"
 #include "platform/display/window_events.h"
@@ -80,8 +81,10 @@ static int shut_down(int status)
  *
  * The main thread yields between turns (yield_timeslice, a 1 us select)
  * just before it sleeps on the tick clock anyway.  With the default 50 us
- * slack the yield sleeps, a wake-up every turn; with LOOP_SLACK_NS it is
- * due before the thread would sleep, and returns without. */
+ * slack the yield sleeps, a wake-up every turn; with LOOP_SLACK_NS its
+ * timer is due by the time the thread would sleep, and it returns without
+ * sleeping (on a virtual machine, 10,000 of them made no context switch).
+ * A timer thread made anew by the clock's watchdog takes this slack. */
 static const unsigned long INPUT_SLACK_NS = 8500000;
 static const unsigned long LOOP_SLACK_NS = 1000;
 
@@ -165,9 +168,11 @@ int game_main(void)
       return 1;
    if (session_mode == SESSION_VERIFY)
       return verify_main();
+   settings_load();
    if (!start_library())
       return 1;
    start_sounds();
+   settings_apply_sound();
 
    LOCK_VARIABLE(tick_count);
    LOCK_FUNCTION(tick_handler);

@@ -113,6 +113,15 @@ for args in --help --version "--verify $rec"; do
   done
 done
 
+echo "== the usage names every key of the README's table"
+(cd "$work" && env -u DISPLAY "$build/vorago" --help) >"$work/help"
+keys=$(sed -n '/^| key | what it does |$/,/^$/s/^| \([^|]*\) |.*/\1/p' "$src/README.md" \
+       | grep -o '\b[A-Z][A-Za-z]*\b' | sort -u)
+[ -n "$keys" ] || fail "no keys in the README's table"
+for k in $keys; do
+  grep -qw -- "$k" "$work/help" || fail "the usage does not name the key $k"
+done
+
 echo "== the manual page and the README list every option"
 (cd "$work" && env -u DISPLAY "$build/vorago" --help) >"$work/help"
 options=$(grep -o -- '--[a-z]*' "$work/help" | sort -u)

@@ -12,7 +12,8 @@
 #   scale4:   --scale 4 on 2560x1920 shows the title enlarged 4 times,
 #             pixel for pixel;
 #   monitors: on 2560x1600 made of two RandR monitors of 1280x1600, with
-#             no window manager: --scale auto fits the first monitor, and
+#             no window manager: --scale auto fits the pointer's monitor,
+#             centred on it, and
 #             F places the window over the monitor it is on;
 #   norender: an Xvfb without RENDER: one line says so, and the picture
 #             is still enlarged pixel for pixel, in a resized window too;
@@ -196,13 +197,17 @@ wm)
   fly full-flight
   "$build/tests/window_manager" focus-away >"$work/focus.out" &
   helpers+=($!)
-  wait_for "the focus moved to another window" grep -q focused "$work/focus.out"
+  wait_for "the focus moved to another window" grep -qs focused "$work/focus.out"
   echo "-- Alt+Tab goes between the full-screen game and the other window"
   active() { xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //'; }
   active_is() { [ "$(( $(active) ))" = "$(( $1 ))" ]; }
   until_active() { until_deadline 30 active_is "$1"; }
+  # Openbox marks the window it focused after the focus has moved: the
+  # mark is awaited (under a sanitizer build beside stress-ng, read at
+  # once, it still named the game).
+  active_other() { ! active_is "$game_window"; }
+  until_deadline 30 active_other || fail "the other window did not become active: active $(active)"
   other=$(active)
-  [ "$(( other ))" != "$(( game_window ))" ] || fail "the other window did not become active"
   xdotool key --delay 100 alt+Tab
   until_active "$game_window" || fail "Alt+Tab did not bring the game back: active $(active)"
   xdotool key --delay 100 alt+Tab
@@ -214,10 +219,20 @@ wm)
   echo "-- --scale fit: the largest 4:3 area of the work area less the frame"
   area=$(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
   read -r ax ay aw ah _ <<<"$area"
-  fw=$(( (aw - 16) < (ah - 64) * 4 / 3 ? (aw - 16) : (ah - 64) * 4 / 3 )); fw=$((fw / 4 * 4))
-  game_options=(--scale fit); game_size=${fw}x$((fw / 4 * 3))
+  game_options=(--scale fit); game_size=""
   launch
-  echo "work area ${aw}x$ah: --scale fit opened $game_size"
+  # The largest 4:3 inside whose frame (as openbox gives it) fits.
+  fit_placed() {
+    local ext l r t b size w h fw
+    ext=$(xprop -id "$game_window" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,)
+    read -r l r t b <<<"$ext" || return 1
+    fw=$(( (aw - l - r) < (ah - t - b) * 4 / 3 ? (aw - l - r) : (ah - t - b) * 4 / 3 ))
+    fw=$((fw / 4 * 4))
+    size=$(placed); size=${size%%+*}
+    [ "$size" = "${fw}x$((fw / 4 * 3))" ]
+  }
+  wait_for "--scale fit: the largest 4:3 window whose frame fits the work area (it is $(placed))" fit_placed
+  echo "work area ${aw}x$ah: --scale fit opened $(placed)"
   end_game
   ;;
 
@@ -232,14 +247,16 @@ scale4)
 monitors)
   xrandr --setmonitor left 1280/338x1600/423+0+0 screen >/dev/null
   xrandr --setmonitor right 1280/338x1600/423+1280+0 none >/dev/null
+  # With no window manager, the window opens on the pointer's monitor.
+  xdotool mousemove 300 300
   game_options=(--scale auto); game_size=1280x960
   launch
-  until_placed 1280x960+0+0
+  until_placed 1280x960+0+320
   echo "-- F on the left monitor"
   press_until f 1280x1600+0+0
   expected left 2 1280x1600
   shows left || fail "full screen on the left monitor: not the title at 2, centred"
-  press_until w 1280x960+0+0
+  press_until w 1280x960+0+320
   echo "-- F on the right monitor"
   xdotool windowmove "$game_window" 1400 100
   until_placed 1280x960+1400+100
@@ -256,6 +273,8 @@ norender)
     || fail "not one line about RENDER: $(cat "$work/stderr")"
   for n in 2; do expected x$n $n $((640 * n))x$((480 * n)); done
   shows x2 || fail "without RENDER: not the title at 2"
+  xdotool windowmove "$game_window" 0 0
+  until_placed 1280x960+0+0
   xdotool windowsize "$game_window" 2000 1500
   until_placed 2000x1500
   expected r2000 3 2000x1500
@@ -269,7 +288,8 @@ expose)
   # picture must come back as it was (frozen screens) or a frame of the
   # game (moving ones, checked by the caller).
   cover_and_back() {
-    "$build/tests/window_manager" cover 100 100 1000 700 >"$work/cover.out" &
+    local wx=${at#*+}; wx=${wx%+*}; local wy=${at##*+}
+    "$build/tests/window_manager" cover $((wx + 100)) $((wy + 100)) 1000 700 >"$work/cover.out" &
     local cover=$!
     wait_for "$1: the window covered" grep -q covering "$work/cover.out"
     kill "$cover"; wait "$cover" 2>/dev/null || true
@@ -278,19 +298,20 @@ expose)
   # covering window's colour is left on it; paused_back: it is as before
   # the cover.
   ship_in() {
-    import -window root -crop 1280x960+0+0 +repage "$work/$1.png"
+    import -window root -crop "$at" +repage "$work/$1.png"
     [ -n "$(colour_box "$work/$1.png" '#FF00FF')" ]
   }
   uncovered() {
-    import -window root -crop 1280x960+0+0 +repage "$work/flight.png"
+    import -window root -crop "$at" +repage "$work/flight.png"
     convert "$work/flight.png" -crop 1000x700+100+100 +repage "$work/covered.png"
     [ -z "$(colour_box "$work/covered.png" '#123456')" ]
   }
   paused_back() {
-    import -window root -crop 1280x960+0+0 +repage "$work/paused-after.png"
+    import -window root -crop "$at" +repage "$work/paused-after.png"
     [ "$(diff_pixels "$work/paused-before.png" "$work/paused-after.png")" = 0 ]
   }
   launch
+  at=$(centred 1280x960)
   expected x2 2 1280x960
   echo "-- title"
   cover_and_back title
@@ -304,7 +325,7 @@ expose)
   key_to_game p
   wait_for "the paused caption" caption_shown paused
   ship_in paused-ship || fail "the flight had ended before P paused it"
-  import -window root -crop 1280x960+0+0 +repage "$work/paused-before.png"
+  import -window root -crop "$at" +repage "$work/paused-before.png"
   cover_and_back paused
   wait_for "the paused picture to come back after covering" paused_back
   echo "-- moving again"

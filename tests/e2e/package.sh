@@ -112,7 +112,8 @@ if [ "$(id -u)" = 0 ]; then
    chown nobody "$user_dir"
    cp "${XAUTHORITY:-/dev/null}" "$scratch/xauth" 2>/dev/null || : >"$scratch/xauth"
    chmod 644 "$scratch/xauth"
-   as_user=(runuser -u nobody -- env XAUTHORITY="$scratch/xauth" HOME="$user_dir")
+   as_user=(runuser -u nobody -- env XAUTHORITY="$scratch/xauth" HOME="$user_dir"
+            XDG_CONFIG_HOME="$user_dir/.config")
 fi
 # as_user_in_folder ARGS...: the installed launcher with ARGS, in $user_dir.
 as_user_in_folder() { (cd "$user_dir" && exec "${as_user[@]}" "$root/usr/games/vorago" "$@"); }

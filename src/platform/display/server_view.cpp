@@ -31,6 +31,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/Xrender.h>
 #include <X11/extensions/shape.h>
 
@@ -69,6 +70,14 @@ int mid_scale = 0;            /* the size mid_pixmap was made for */
 uint32_t lut[256];
 PALETTE lut_palette;
 bool have_lut = false, have_frame = false;
+/* While the window is exactly 640x480 the picture needs no enlarging: the
+ * library shows it in its own window, under ours, which is unmapped, and
+ * the server does no work of ours.  The frame is kept here meanwhile, so
+ * that the picture is there at once when the window grows (paused, no
+ * frame comes). */
+std::atomic<bool> through(false);
+BITMAP *kept = NULL;
+bool have_kept = false;
 int win_w = PICTURE_W, win_h = PICTURE_H;
 PLACEMENT place = {0, 0, PICTURE_W, PICTURE_H, 1};
 bool full = false;
@@ -80,6 +89,10 @@ std::thread watcher;
 std::atomic<bool> stopping(false);
 std::condition_variable resting;   /* the watcher's rest while frames come */
 bool frame_came = false;           /* since the watcher last looked; under the lock */
+/* What the watcher saw that the main thread should follow (NEWS_*). */
+std::atomic<int> news(0);
+Atom frame_atom = None;
+int randr_events = -1;        /* RandR's first event code */
 
 int shift_of(unsigned long mask)
 {
@@ -280,6 +293,21 @@ void paint(void)
                     place.x, place.y, place.w, place.h);
 }
 
+/* The kept frame, sent to the server as server_view_show sends one. */
+void send_kept(void)
+{
+   BUFFER *b = &buffers[1 - last];
+   if (!have_kept || !have_lut || !b->image || place.w == 0)
+      return;
+   wait_until_read(b);
+   enlarge_pixels(kept, lut, (uint32_t *)b->image->data, b->image->bytes_per_line / 4,
+                  render ? 1 : place.whole);
+   last = 1 - last;
+   have_frame = true;
+   if (render)
+      put_image(b, frame_pixmap, 0, 0, PICTURE_W, PICTURE_H);
+}
+
 void resized(int w, int h)
 {
    if (w == win_w && h == win_h)
@@ -289,13 +317,34 @@ void resized(int w, int h)
    XResizeWindow(d, own, w, h);
    XClearWindow(d, own);
    settle_place();
+   bool now_through = w == PICTURE_W && h == PICTURE_H;
+   if (now_through != through) {
+      through = now_through;
+      if (through) {
+         XUnmapWindow(d, own);
+         return;
+      }
+      send_kept();
+      XMapRaised(d, own);
+   }
    paint();
 }
 
 void handle(const XEvent &e)
 {
-   if (e.type == ConfigureNotify && e.xconfigure.window == top)
+   if (e.type == PropertyNotify && e.xproperty.window == top && e.xproperty.atom == frame_atom)
+      news.fetch_or(NEWS_FRAME);
+   else if ((e.type == ConfigureNotify && e.xconfigure.window == DefaultRootWindow(d)) ||
+            (randr_events >= 0 && (e.type == randr_events + RRScreenChangeNotify ||
+                                   e.type == randr_events + RRNotify))) {
+      if (e.type == randr_events + RRScreenChangeNotify)
+         XRRUpdateConfiguration(const_cast<XEvent *>(&e));
+      news.fetch_or(NEWS_MONITORS);
+   }
+   else if (e.type == ConfigureNotify && e.xconfigure.window == top) {
+      news.fetch_or(NEWS_CONFIGURED);
       resized(e.xconfigure.width, e.xconfigure.height);
+   }
    else if (e.type == Expose && e.xexpose.window == own && e.xexpose.count == 0)
       paint();
    else if (e.type == completion)
@@ -430,6 +479,11 @@ bool visual_fits(void)
 
 void close_connection(void)
 {
+   if (kept)
+      destroy_bitmap(kept);
+   kept = NULL;
+   have_kept = false;
+   through = false;
    free_buffers();
    XCloseDisplay(d);   /* frees the window, pixmaps and pictures */
    d = NULL;
@@ -492,7 +546,18 @@ bool server_view_start(bool fit_picture)
        XShapeQueryVersion(d, &shape_major, &shape_minor) &&
        (shape_major > 1 || (shape_major == 1 && shape_minor >= 1)))
       XShapeCombineRectangles(d, own, ShapeInput, 0, 0, NULL, 0, ShapeSet, Unsorted);
-   XSelectInput(d, top, StructureNotifyMask);
+   XSelectInput(d, top, StructureNotifyMask | PropertyChangeMask);
+   /* Monitors plugged, unplugged or changed: RandR tells of outputs and
+    * CRTCs, and the server reconfigures the root window when its monitors
+    * change (as xrandr --setmonitor and --delmonitor do). */
+   XSelectInput(d, DefaultRootWindow(d), StructureNotifyMask);
+   if (XRRQueryExtension(d, &randr_events, &error_base))
+      XRRSelectInput(d, DefaultRootWindow(d),
+                     RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+   else
+      randr_events = -1;
+   frame_atom = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+   news = 0;
    /* The library made its window exactly 640x480; any size from that up
     * will do now. */
    XSizeHints hints = {};
@@ -517,11 +582,25 @@ bool server_view_start(bool fit_picture)
       close_connection();
       return false;
    }
-   XMapRaised(d, own);
+   kept = create_bitmap(PICTURE_W, PICTURE_H);
+   through = kept && win_w == PICTURE_W && win_h == PICTURE_H;
+   if (!through)
+      XMapRaised(d, own);
    XSync(d, False);
    stopping = false;
    watcher = std::thread(watch);
    return true;
+}
+
+int server_view_news(void)
+{
+   return news.exchange(0);
+}
+
+AREA server_view_window(void)
+{
+   std::lock_guard<std::mutex> hold(lock);
+   return window_area();
 }
 
 bool server_view_running(void)
@@ -543,10 +622,53 @@ void server_view_stop(void)
    close_connection();
 }
 
-void server_view_resize(int w, int h)
+/* _NET_FRAME_EXTENTS: left, right, top and bottom, each within reason. */
+static bool frame_extents(int frame[4])
+{
+   Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", True);
+   if (extents == None)
+      return false;
+   Atom type = None;
+   int format = 0;
+   unsigned long n = 0, after = 0;
+   unsigned char *data = NULL;
+   bool found = XGetWindowProperty(d, top, extents, 0, 4, False, XA_CARDINAL, &type, &format,
+                                   &n, &after, &data) == Success &&
+                data && type == XA_CARDINAL && format == 32 && n == 4;
+   if (found) {
+      const long *v = reinterpret_cast<const long *>(data);
+      for (int i = 0; i < 4; i++) {
+         found = found && v[i] >= 0 && v[i] < 1024;
+         frame[i] = (int)v[i];
+      }
+   }
+   if (data)
+      XFree(data);
+   return found;
+}
+
+void server_view_desk(DESK *desk, bool by_window)
 {
    std::lock_guard<std::mutex> hold(lock);
-   XResizeWindow(d, top, w, h);
+   desk->managed = window_manager();
+   AREA at = window_area();
+   if (!desk->managed && !by_window) {
+      /* Placed nowhere yet: the pointer's monitor. */
+      Window root, child;
+      int x, y, wx, wy;
+      unsigned int mask;
+      at = XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask)
+           ? AREA{x, y, 1, 1} : AREA{0, 0, 1, 1};
+   }
+   monitor_of(d, &at, &desk->monitor);
+   desk->has_work_area = work_area_on(d, desk->monitor, &desk->work);
+   desk->has_frame = desk->managed && frame_extents(desk->frame);
+}
+
+void server_view_place(int x, int y, int w, int h)
+{
+   std::lock_guard<std::mutex> hold(lock);
+   XMoveResizeWindow(d, top, x, y, w, h);
    XFlush(d);
 }
 
@@ -555,6 +677,43 @@ void server_view_monitor(AREA *monitor)
    std::lock_guard<std::mutex> hold(lock);
    AREA now = window_area();
    monitor_of(d, &now, monitor);
+}
+
+/* Full screen, asked of the window manager: `on` adds the state, else
+ * removes it. */
+static void ask_fullscreen(bool on)
+{
+   Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+   Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+   XEvent e = {};
+   e.xclient.type = ClientMessage;
+   e.xclient.window = top;
+   e.xclient.message_type = state;
+   e.xclient.format = 32;
+   e.xclient.data.l[0] = on ? 1 : 0;   /* add or remove */
+   e.xclient.data.l[1] = (long)fullscreen;
+   e.xclient.data.l[3] = 1;            /* from an application */
+   XSendEvent(d, DefaultRootWindow(d), False,
+              SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
+void server_view_refit(void)
+{
+   std::lock_guard<std::mutex> hold(lock);
+   if (!full)
+      return;
+   AREA now = window_area(), m;
+   monitor_of(d, &now, &m);
+   if (now.x == m.x && now.y == m.y && now.w == m.w && now.h == m.h)
+      return;
+   if (full_by_manager) {
+      /* Asked again: the manager covers the monitor as it is now. */
+      ask_fullscreen(false);
+      ask_fullscreen(true);
+   }
+   else
+      XMoveResizeWindow(d, top, m.x, m.y, m.w, m.h);
+   XFlush(d);
 }
 
 void server_view_fullscreen(bool on)
@@ -579,16 +738,7 @@ void server_view_fullscreen(bool on)
       if (on)
          XChangeProperty(d, top, state, XA_ATOM, 32, PropModeAppend,
                          reinterpret_cast<unsigned char *>(&fullscreen), 1);
-      XEvent e = {};
-      e.xclient.type = ClientMessage;
-      e.xclient.window = top;
-      e.xclient.message_type = state;
-      e.xclient.format = 32;
-      e.xclient.data.l[0] = on ? 1 : 0;   /* add or remove */
-      e.xclient.data.l[1] = (long)fullscreen;
-      e.xclient.data.l[3] = 1;            /* from an application */
-      XSendEvent(d, DefaultRootWindow(d), False,
-                 SubstructureRedirectMask | SubstructureNotifyMask, &e);
+      ask_fullscreen(on);
    }
    else if (on) {
       AREA m;
@@ -608,6 +758,20 @@ void server_view_fullscreen(bool on)
  * RENDER), then to the server, which enlarges it while the game goes on. */
 void server_view_show(BITMAP *frame)
 {
+   {
+      std::lock_guard<std::mutex> hold(lock);
+      if (through) {
+         make_lut();
+         blit(frame, kept, 0, 0, 0, 0, PICTURE_W, PICTURE_H);
+         have_kept = true;
+      }
+   }
+   /* The watcher may map ours over it meanwhile: this frame then goes
+    * unseen, and the next one goes to the server. */
+   if (through) {
+      blit(frame, screen, 0, 0, 0, 0, PICTURE_W, PICTURE_H);
+      return;
+   }
    std::lock_guard<std::mutex> hold(lock);
    take_events();
    frame_came = true;

@@ -31,7 +31,9 @@ static const char usage_text[] =
    "  --version        show the version and exit\n"
    "\n"
    "Keys: arrows thrust (SHIFT for micro thrust), ENTER plays, F full screen,\n"
-   "W window, P pauses, M mutes, S shows the kept descents, ESC quits.\n"
+   "W window, P or Pause pauses, M mutes, - and = lower and raise the volume,\n"
+   "S shows the kept descents, ESC quits.  The keys, the scale and the sound can\n"
+   "be set in $XDG_CONFIG_HOME/vorago/settings (~/.config/vorago/settings).\n"
    "\n"
    "The ten best descents are kept, each with its recording, in\n"
    "$XDG_STATE_HOME/vorago (~/.local/state/vorago when XDG_STATE_HOME is unset),\n"
@@ -70,7 +72,7 @@ int options_parse(int argc, char **argv)
 {
    static const char *const with_value[] = { "--scale", "--record", "--replay", "--verify",
                                              "--replay-best" };
-   options = OPTIONS{false, 0, NULL, NULL, NULL, 0, false};
+   options = OPTIONS{false, 0, NULL, NULL, NULL, 0, false, false};
 
    for (int i = 1; i < argc; i++) {
       const char *arg = argv[i];
@@ -84,6 +86,7 @@ int options_parse(int argc, char **argv)
       }
       if (strcmp(arg, "--fullscreen") == 0 || strcmp(arg, "--windowed") == 0) {
          options.fullscreen = arg[2] == 'f';
+         options.fullscreen_given = true;
          continue;
       }
       if (strcmp(arg, "--scores") == 0) {

@@ -10,7 +10,7 @@
  * (install_int_ex); the library's result, 0 on success. */
 int tick_clock_start(void (*handler)(void));
 
-/* Stops the handler's calls (the timing trace reads what they left). */
+/* Stops the handler's calls (the trace reads its counts after them). */
 void tick_clock_stop(void);
 
 /* Stops the timer's thread and starts a fresh one, so that time it could

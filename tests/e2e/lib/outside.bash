@@ -27,13 +27,14 @@ picture_at=640x480+0+0
 read -r -a DISPLAY_MODES <<<"${VORAGO_DISPLAY_MODES:-plain scale2 full}"
 
 # display_mode MODE: plain (no option), scale2 (--scale 2, a 1280x960
-# window; F then makes it full screen with the picture scaled to fit), or
+# window centred on the screen; F then makes it full screen with the
+# picture scaled to fit), or
 # full (--scale 2 --fullscreen under openbox: the window manager's full
 # screen over the whole Xvfb screen).  Openbox runs in full mode only.
 display_mode() {
   case $1 in
     plain) game_options=(); game_size=640x480; picture_at=640x480+0+0; window_manager_down ;;
-    scale2) game_options=(--scale 2); game_size=1280x960; picture_at=1280x960+0+0; window_manager_down ;;
+    scale2) game_options=(--scale 2); game_size=1280x960; picture_at=$(centred 1280x960); window_manager_down ;;
     full)
       window_manager_up
       game_options=(--scale 2 --fullscreen)
@@ -152,7 +153,14 @@ window_report() {
     "$(cat "$work/stderr" 2>/dev/null)"
 }
 
-key_to_game() { xdotool key --window "$game_window" "$@" 2>/dev/null || true; }
+# key_to_game KEY...: types the keys to the game.  ESC is then let go on
+# the server as well: typed through XTEST into the focused window, its
+# release can fail on the window the press just closed, and the server
+# would hold ESC down for the next game, which would quit at its start.
+key_to_game() {
+  xdotool key --window "$game_window" "$@" 2>/dev/null || true
+  case " $* " in *" Escape "*) xdotool keyup Escape 2>/dev/null || true ;; esac
+}
 
 # series_runs LONG SHORT: how many runs a random series makes.  The long
 # series (enough runs to catch a fault that strikes 1 run in 8) run once,

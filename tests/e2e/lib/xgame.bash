@@ -86,6 +86,16 @@ wait_for() {
   until_deadline 30 "$@" || fail "waited 30 s for $what"
 }
 
+# centred WxH: where a scaled window of that size opens with no window
+# manager, "WxH+X+Y": centred on the pointer's monitor, here the whole
+# screen, with the pointer where the server starts it.
+centred() {
+  local root rw rh w=${1%x*} h=${1#*x}
+  root=$(xwininfo -root | sed -n 's/^ *-geometry \([0-9]*x[0-9]*\).*/\1/p')
+  rw=${root%x*}; rh=${root#*x}
+  echo "${1}+$(( (rw - w) / 2 ))+$(( (rh - h) / 2 ))"
+}
+
 # A window of the game's name, the first one found.
 current_window() { xdotool search --limit 1 --name "$game_title" 2>/dev/null || true; }
 
