@@ -1,10 +1,12 @@
 /* The kept descents' screen (see scores_screen.h). */
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "game/game.h"
 #include "game/input.h"
+#include "game/keys.h"
 #include "game/scores_screen.h"
 #include "game/session.h"
 #include "platform/files/kept_scores.h"
@@ -37,26 +39,49 @@ void add_centred(int y, int colour, const char *text)
    add(W() / 2 - (int)strlen(text) * 4, y, colour, text);
 }
 
-/* The keys the player has, the pad's buttons too. */
+/* The key the player has for an action: its own name in capitals when
+ * the settings bound another key to it, or the game's name for its
+ * standard key. */
+std::string key_of(int standard, const char *name)
+{
+   int k = keys_bound(standard);
+   if (k == standard)
+      return name;
+   std::string bound = keys_name_of(k);
+   for (char &c : bound)
+      c = (char)toupper((unsigned char)c);
+   return bound;
+}
+
+/* The keys the player has, as the settings bound them, the pad's
+ * buttons too. */
 void add_keys(void)
 {
-   static const char *const KEYS[] = {
-      "ARROWS         thrust; SHIFT held: micro thrust",
-      "ENTER          start a descent",
-      "F / W          full screen / window",
-      "P or PAUSE     pause a descent, and go on",
-      "M              mute the sound, and back",
-      "S              these scores",
-      "ESC            quit",
-      "PAD: stick or d-pad thrust, LB RB LT RT micro,",
-      "     A or START start, START pauses",
+   std::string arrows = key_of(KEY_LEFT, "LEFT") + "/" + key_of(KEY_RIGHT, "RIGHT") + "/" +
+                        key_of(KEY_UP, "UP") + "/" + key_of(KEY_DOWN, "DOWN");
+   if (arrows == "LEFT/RIGHT/UP/DOWN")
+      arrows = "ARROWS";
+   const std::string keys[][2] = {
+      {arrows, "thrust"},
+      {key_of(KEY_CODE_SHIFT, "SHIFT"), "held: micro thrust"},
+      {key_of(KEY_ENTER, "ENTER"), "start a descent"},
+      {key_of(KEY_F, "F") + " / " + key_of(KEY_W, "W"), "full screen / window"},
+      {key_of(KEY_P, "P") + " or PAUSE", "pause a descent, and go on"},
+      {key_of(KEY_M, "M"), "mute the sound, and back"},
+      {key_of(KEY_MINUS, "-") + " / " + key_of(KEY_EQUALS, "="), "volume down / up"},
+      {"S", "these scores"},
+      {key_of(KEY_ESC, "ESC"), "quit"},
    };
    int y = 276;
    add_centred(y - 16, SCORES_TITLE, "KEYS");
-   for (const char *k : KEYS) {
-      add(112, y, SCORES_TEXT, k);
+   for (const auto &k : keys) {
+      char text[80];
+      snprintf(text, sizeof text, "%-14s %s", k[0].c_str(), k[1].c_str());
+      add(112, y, SCORES_TEXT, text);
       y += 12;
    }
+   add(112, y, SCORES_TEXT, "PAD: stick or d-pad thrust, LB RB LT RT micro,");
+   add(112, y + 12, SCORES_TEXT, "     A or START start, START pauses");
    add_centred(480 - 16, SCORES_TITLE, "Press any key to go back");
 }
 
