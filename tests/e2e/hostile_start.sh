@@ -102,6 +102,9 @@ reader=$!
   2>"$work/limited-stderr" &
 game_pid=$!
 wait_window
+# The title's blocks take the recording past the limit; the kept descent,
+# which holds them all, is larger still.
+wait_for "the recording to outgrow the limit" grep -q 'cannot write the recording' "$work/stderr"
 press Return
 wait_for "a flight under the limit" ship_shown
 hold Left
