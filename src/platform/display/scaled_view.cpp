@@ -116,6 +116,10 @@ static void follow_frame(void)
 {
    DESK desk;
    server_view_desk(&desk, true);
+   /* Only a window manager's frame changes; one gone since leaves the
+    * window where it is, where the player may have moved it. */
+   if (!desk.managed)
+      return;
    ROOM room;
    placement_room(desk, &room);
    if (room.left == placed_room.left && room.right == placed_room.right &&
