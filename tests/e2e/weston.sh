@@ -24,6 +24,8 @@ export XDG_RUNTIME_DIR=$work/runtime
 # weston_up WxH: a headless weston of one output that size; DISPLAY is its
 # XWayland, which it starts when the first X client connects.
 weston_up() {
+  # The log is there before weston is, so the first look at it finds a file.
+  : >"$work/weston.log"
   weston --backend=headless-backend.so --xwayland --width="${1%x*}" --height="${1#*x}" \
     --socket=vorago-test --idle-time=0 >"$work/weston.log" 2>&1 &
   weston_pid=$!
