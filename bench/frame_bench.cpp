@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include "game/game.h"
+#include "game/main_loop.h"
+#include "game/scores_screen.h"
 #include "platform/display/display.h"
 #include "platform/process/options.h"
 #include "render/frame.h"
@@ -49,6 +51,39 @@ static void compose_wrecked(benchmark::State &state)
    }
 }
 BENCHMARK(compose_wrecked)->Name("compose_and_clear/wrecked")->Unit(benchmark::kMicrosecond);
+
+/* The title screen as the game starts, help page and "Press ENTER" lit. */
+static void compose_title(benchmark::State &state)
+{
+   game_reset();
+   start_descent();
+   game.descent_ticks = 0;
+   for (auto _ : state) {
+      compose_and_clear();
+      benchmark::ClobberMemory();
+   }
+}
+BENCHMARK(compose_title)->Name("compose_and_clear/title")->Unit(benchmark::kMicrosecond);
+
+/* The kept descents' screen with ten entries and the keys: it must cost
+ * no more than the title it stands over. */
+static void compose_scores(benchmark::State &state)
+{
+   std::string rows = "rank  score  date                 recording\n";
+   for (int i = 1; i <= 10; i++)
+      rows += "  " + std::to_string(i) + "  " + std::to_string(100000 - i * 977) +
+              "  2024-05-01 12:34:56  /home/player/.local/state/vorago/descent-0.vrec\n";
+   game_reset();
+   start_descent();
+   scores_screen_take(rows.c_str());
+   game.scores_shown = true;
+   for (auto _ : state) {
+      compose_and_clear();
+      benchmark::ClobberMemory();
+   }
+   game.scores_shown = false;
+}
+BENCHMARK(compose_scores)->Name("compose_and_clear/scores")->Unit(benchmark::kMicrosecond);
 
 /* Each step alone on the wreck screen, to see where composing goes. */
 static void wrecked_step(benchmark::State &state, void (*step)(void))

@@ -14,10 +14,11 @@ trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
 fail() { cat "$scratch/err" >&2; echo "FAIL: $*" >&2; exit 1; }
 
 # The title screen: the opening funnel's walls at mid-height and no ship
-# between them.
+# between them.  A scaled window (scripts/play.sh starts one) is brought
+# back to the picture's 640x480 first.
 title_shown() {
   import -window "$1" "$scratch/shot.png" 2>/dev/null || return 1
-  [ "$(convert "$scratch/shot.png" -format \
+  [ "$(convert "$scratch/shot.png" -sample '640x480!' -format \
         '%w %h %[pixel:p{50,240}] %[pixel:p{590,240}] %[pixel:p{320,240}]' info:)" \
     = "640 480 srgb(255,255,255) srgb(255,255,255) srgb(0,0,0)" ]
 }

@@ -3,7 +3,9 @@
  * whole pixels on black.  Writes vorago-32.png, vorago-48.png,
  * vorago-64.png, vorago-128.png, vorago.svg and vorago.xpm (the 48x48
  * icon the game gives its own window; XPM is also C source, which the
- * game compiles in) into the folder it is given.
+ * game compiles in) into the folder it is given, and the other sizes as
+ * vorago-32.xpm, vorago-64.xpm and vorago-128.xpm (the window's
+ * _NET_WM_ICON holds every size).
  *
  * Usage: make_icons FOLDER
  *
@@ -177,8 +179,8 @@ static BYTES svg_of(BITMAP *cell)
 }
 
 /* The XPM form: one character per colour, in the order colours first
- * appear, declared as the C array the game includes. */
-static BYTES xpm_of(BITMAP *bmp)
+ * appear, declared as the C array `name` the game includes. */
+static BYTES xpm_of(BITMAP *bmp, const std::string &name)
 {
    static const char keys[] = ".#+@*=%$&-;:o";
    std::vector<int> colours;
@@ -197,7 +199,7 @@ static BYTES xpm_of(BITMAP *bmp)
       rows += y + 1 < bmp->h ? "\",\n" : "\"\n";
    }
    std::string s = "/* XPM */\n"
-                   "static const char *const vorago_xpm[] = {\n\"" +
+                   "static const char *const " + name + "[] = {\n\"" +
                    std::to_string(bmp->w) + " " + std::to_string(bmp->h) + " " +
                    std::to_string(colours.size()) + " 1\",\n";
    for (size_t k = 0; k < colours.size(); k++)
@@ -225,8 +227,12 @@ static bool save_icons(BITMAP *cell, const std::string &dir)
       if (!icon)
          return false;
       ok = save(dir + "/vorago-" + std::to_string(size) + ".png", png_of(icon)) && ok;
+      std::string sized = "vorago-" + std::to_string(size);
       if (size == WINDOW_ICON_SIZE)
-         ok = save(dir + "/vorago.xpm", xpm_of(icon)) && ok;
+         ok = save(dir + "/vorago.xpm", xpm_of(icon, "vorago_xpm")) && ok;
+      else
+         ok = save(dir + "/" + sized + ".xpm",
+                   xpm_of(icon, "vorago_" + std::to_string(size) + "_xpm")) && ok;
       destroy_bitmap(icon);
    }
    return ok;

@@ -337,8 +337,8 @@ void write_corpus(const std::string &dir, const std::string &title, const std::s
                                                end_block(1, 1, 1001));
    put("bad-inconsistent-run-of-0-turns", head + block(0, std::string("\x00\x01\x00", 3), "", "") +
                                           end_block(1, 0, 0));
-   /* Requests value 16: no such request. */
-   put("bad-inconsistent-requests-never-made", head + block(0, std::string("\x01\x01\x10", 3), "", "") +
+   /* Requests value 32: no such request. */
+   put("bad-inconsistent-requests-never-made", head + block(0, std::string("\x01\x01\x20", 3), "", "") +
                                                end_block(1, 1, 1));
    /* A title frame reads no key. */
    put("bad-inconsistent-frame-key-never-read", head + block(0, one_turn, "", std::string("\x00\xcb", 2)) +

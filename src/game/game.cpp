@@ -13,6 +13,7 @@ void game_reset(void)
    game.frame_dirty = false;
    game.f_was_down = false;
    game.w_was_down = false;
+   game.scores_shown = false;
    game.shaft.drift_right = 0;
    for (int i = 0; i < PARTICLE_COUNT; i++)
       game.particles[i] = PARTICLE{0.0f, 0.0f, 0.0f, 0.0f, 0};

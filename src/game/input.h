@@ -18,8 +18,9 @@ bool input_shift(void);
 /* Has the library report every key event here, on its input thread. */
 void input_catch_taps(void);
 
-/* One key event as the library reports it: the scancode, with bit 7 set
- * for a release.  Presses of the tapped keys are kept for the next tick. */
+/* One key event as an action: the action's standard code (keys.h), with
+ * bit 7 set for a release.  Presses of the tapped keys are kept for the
+ * next tick. */
 void input_key_event(int scancode);
 
 /* A tick begins: the presses kept since the previous one count as down
@@ -34,7 +35,32 @@ bool input_live_esc(void);
  * and never recorded, takes its taps here. */
 bool input_mute_pressed(void);
 
+/* Whether the mute's key is held now (live keyboard). */
+bool input_mute_held(void);
+
+/* The presses of the volume keys since the last call, up less down: read
+ * once a turn and never recorded, as the mute. */
+int input_volume_pressed(void);
+
 /* Forgets every kept press (a fresh start, in tests). */
 void input_drop_taps(void);
+
+/* A press of P or Pause since the last take, read live in a replay (which
+ * it pauses); pending only looks. */
+bool input_replay_pause_pressed(void);
+bool input_replay_pause_pending(void);
+
+/* A press of S since the last take: the kept descents' screen, read live
+ * and never recorded. */
+bool input_scores_pressed(void);
+
+/* The number of presses of any key but M and the volume keys since the
+ * program started. */
+unsigned input_presses(void);
+
+/* While held, every key the ticks and frames read is up (the kept
+ * descents' screen is up over them).  Let go, the keys still down read up
+ * until they are released, and the presses kept so far are dropped. */
+void input_hold_keys(bool hold);
 
 #endif

@@ -6,6 +6,7 @@
 #include "game/main_loop.h"
 #include "game/mute.h"
 #include "game/pause.h"
+#include "game/scores_screen.h"
 #include "game/session.h"
 #include "platform/display/display.h"
 #include "platform/pad/gamepad.h"
@@ -23,6 +24,7 @@ void start_descent(void)
    game.restart_pending = false;
    game.paused = false;
    game.score = 0;
+   game.kept_rank = 0;
    shaft_reset();
    ship_reset();
 }
@@ -49,12 +51,26 @@ static bool pressed(int k, bool *was_down)
    return press;
 }
 
+/* ESC in a tick that ENTER, held on while the restart waits for its
+ * release, ends unread: taken from the live keyboard and raised as a
+ * request, which the next turn takes (take_requests).  The tick's key
+ * reads stay as recordings made before hold them, and the request, kept
+ * with its turn, quits a replay where the play quit. */
+static void escape_while_enter_held(void)
+{
+   if (input_live_esc())
+      request_raise(REQUEST_ESCAPE);
+}
+
 /* ENTER, and a press of F or W, outside flight.  Returns false when ENTER
  * ends the tick: the frame is not marked dirty, and ticks still pending
- * wait. */
+ * wait.  The ENTER that asks for the restart leaves ESC unread in its
+ * tick; held on, it must not swallow ESC. */
 static bool menu_keys(bool press_f, bool press_w)
 {
    if (input_key(KEY_ENTER)) {
+      if (game.restart_pending)
+         escape_while_enter_held();
       game.mode = MODE_FLYING;
       game.restart_pending = true;
       return false;
@@ -86,6 +102,8 @@ bool run_tick(void)
          /* The player's pads feel a crash they played, not a replayed one. */
          if (session_mode == SESSION_PLAY || session_mode == SESSION_RECORD)
             gamepad_rumble();
+         /* The score is final: kept between this turn and the next. */
+         session_descent_crashed();
       }
    }
    else {
@@ -111,7 +129,8 @@ bool run_tick(void)
 /* Everything that reached the loop from outside since the last turn,
  * taken in this one place: a stop's lost time is dropped and the clock
  * restarted, a stop or focus loss in flight pauses it, a quit signal or
- * the close button ends the program as ESC does.  Returns true then. */
+ * the close button ends the program as ESC does, and so does the ESC a
+ * held ENTER kept from its tick.  Returns true then. */
 static bool take_requests(void)
 {
    unsigned live = requests_take();
@@ -124,7 +143,7 @@ static bool take_requests(void)
       pause_keys_resync();
    if ((r & (REQUEST_CONTINUED | REQUEST_FOCUS_LOST)) && pause_possible())
       pause_begin();
-   if (r & (REQUEST_QUIT | REQUEST_CLOSE))
+   if (r & (REQUEST_QUIT | REQUEST_CLOSE | REQUEST_ESCAPE))
       game.quit_requested = true;
    return game.quit_requested;
 }
@@ -133,10 +152,20 @@ bool loop_turn(void)
 {
    /* The pad's state for this turn's key reads; M at any moment. */
    gamepad_poll();
-   /* Start acts as P by its press, kept for the next tick as a tap is. */
+   /* A and Start act as ENTER, and Start in flight as P, by their press,
+    * kept for the next tick as a tap is: a button held, or stuck down,
+    * starts one descent and leaves every key to the keyboard. */
+   if (gamepad_enter_pressed())
+      input_key_event(KEY_ENTER);
    if (gamepad_start_pressed())
       input_key_event(KEY_P);
    mute_key_turn();
+   /* A descent that crashed in the turn before is offered to the kept
+    * table now, with the recording cut after the turn of its crash. */
+   session_offer_crashed();
+   /* S shows the kept descents over the title or wreck screen; any key
+    * takes them away. */
+   scores_screen_turn();
    session_turn_begins();
    if (take_requests())
       return true;
@@ -175,4 +204,5 @@ void main_loop(void)
       while (!loop_turn())
          session_wait();
    } while (!end_descent());
+   scores_screen_release();
 }

@@ -19,19 +19,27 @@
 
 #include "game/game.h"
 #include "game/input.h"
+#include "game/kept_proof.h"
 #include "game/session.h"
 #include "game/session_state.h"
 #include "platform/files/file_kind.h"
 #include "platform/files/kept_scores.h"
 #include "platform/files/recording.h"
+#include "platform/process/exit_hold.h"
 #include "platform/process/options.h"
 #include "platform/process/requests.h"
 #include "platform/process/test_log.h"
 #include "platform/process/tick_clock.h"
+#include "platform/sound/sound.h"
 #include "render/frame.h"
 
 SESSION_MODE session_mode = SESSION_PLAY;
 SESSION session;
+
+static bool silent_sessions;
+/* --replay-best: the play before the kept descent composes its frames here,
+ * where nothing is shown and clipping leaves almost nothing to draw. */
+static BITMAP *unseen_buffer;
 
 static bool reading(void)
 {
@@ -76,6 +84,16 @@ bool session_start(SESSION_MODE mode, FILE *f, const char *name, bool pace, unsi
    session.descent = 0;
    session.best = 0;
    session.report.clear();
+   session.silent = silent_sessions;
+   session.proven_descent = session.proven_score = 0;
+   session.offer_pending = false;
+   session.show_from = 0;
+   session.unseen = false;
+   /* A replay starts going on: a P pressed in an earlier session of the
+    * process (a test's) is no pause of its. */
+   session.replay_paused = false;
+   input_replay_pause_pressed();
+   session.caption[0] = '\0';
    writer_release();
    session.keeping = false;
 
@@ -84,8 +102,11 @@ bool session_start(SESSION_MODE mode, FILE *f, const char *name, bool pace, unsi
       session.seed = record_seed;
       ok = writer_start(mode, name);
    }
-   else
+   else {
       ok = replay_start(f, name);
+      if (mode == SESSION_REPLAY)
+         snprintf(session.caption, sizeof session.caption, "REPLAY");
+   }
    if (!ok) {
       session_mode = SESSION_PLAY;
       session.file = NULL;
@@ -97,11 +118,16 @@ static bool replay_best(void);
 
 bool session_open(void)
 {
+   /* The proofs of the kept descents, in child processes, log nothing:
+    * the log starts after them. */
+   if (options.replay_best) {
+      bool ok = replay_best();
+      test_log_start(getenv("VORAGO_TEST_LOG"));
+      return ok;
+   }
    test_log_start(getenv("VORAGO_TEST_LOG"));
    const char *name = options.record ? options.record : options.replay ? options.replay
                                                        : options.verify;
-   if (options.replay_best)
-      return replay_best();
    if (!name) {
       bool ok = session_start(SESSION_PLAY, NULL, "", false, (unsigned)time(NULL));
       session.keeping = writer_on();
@@ -120,16 +146,21 @@ bool session_open(void)
    return false;
 }
 
-/* --replay-best N: the kept recording, checked and read into memory, is
- * replayed as --replay replays a file. */
+/* --replay-best N: the table read as --scores reads it, each recording
+ * proven; then the N-th recording, read into memory, is replayed as
+ * --replay replays a file, showing only the kept descent. */
 static bool replay_best(void)
 {
    static std::string name;
-   FILE *f = kept_recording_open(options.replay_best, &name);
+   KEPT_ENTRY e;
+   int descent = 0;
+   FILE *f = kept_recording_open(options.replay_best, kept_proof_apart, &name, &e, &descent);
    if (!f)
       return false;
-   if (session_start(SESSION_REPLAY, f, name.c_str(), true, 0))
+   if (session_start(SESSION_REPLAY, f, name.c_str(), true, 0)) {
+      session_show_from(descent, options.replay_best, (int)e.score);
       return true;
+   }
    fclose(f);
    return false;
 }
@@ -149,6 +180,11 @@ bool session_close(void)
       ok = false;
    session.file = NULL;
    writer_release();
+   replay_release();
+   if (unseen_buffer)
+      destroy_bitmap(unseen_buffer);
+   unseen_buffer = NULL;
+   sound_quiet(false);
    session.keeping = false;
    session_mode = SESSION_PLAY;
    return ok;
@@ -165,8 +201,13 @@ void session_turn_begins(void)
       writer_turn_begins();
    else if (session_mode == SESSION_PLAY)
       session.turn_given = 0;      /* play without its memory sink */
-   else
+   else {
+      /* The sound loops start as in play; what the play before a kept
+       * descent asks of them is not heard. */
+      if (session.unseen)
+         sound_quiet(true);
       replay_turn_begins();
+   }
 }
 
 /* A turn runs at most REC_TURN_TICKS_MAX ticks, in play as in a
@@ -209,37 +250,129 @@ bool session_frame(void)
       game.frame_dirty = false;
       restart = compose_frame();
    }
+   else if (session.unseen) {
+      game.frame_dirty = false;
+      if (!unseen_buffer)
+         unseen_buffer = create_bitmap(1, 1);
+      BITMAP *shown = game.buffer;
+      game.buffer = unseen_buffer ? unseen_buffer : shown;
+      restart = compose_frame();
+      game.buffer = shown;
+      if (!unseen_buffer)
+         clear_to_color(game.buffer, game.col_black);
+   }
    else
       restart = draw_frame();
    session.in_frame = false;
    return restart;
 }
 
-/* A replay waits for the clock before each turn, in replay_turn_begins. */
+/* A replay waits for the clock before each turn, in replay_turn_begins,
+ * and while paused for the next tick. */
 void session_wait(void)
 {
-   if (!reading())
+   if (!reading() || session.replay_paused)
       tick_wait();
+}
+
+/* The descent offered to the kept table; the rank it was kept at shows
+ * on the wreck screen.  A lost display waits for the table to be
+ * written before it ends the process. */
+static void offer(void)
+{
+   session.offer_pending = false;
+   if (!session.keeping || !writing() || session.silent)
+      return;
+   exit_hold(true);
+   game.kept_rank = kept_scores_offer(game.score, (int64_t)time(NULL), writer_cut);
+   exit_hold(false);
+}
+
+void session_descent_crashed(void)
+{
+   session.offer_pending = true;
+}
+
+void session_offer_crashed(void)
+{
+   if (session.offer_pending)
+      offer();
+}
+
+/* From the end of the descent before the kept one on, the replay is seen,
+ * heard and paced.  The frame that found the restart pending drew its
+ * walls into the buffer, unseen: they are drawn again, as the new
+ * descent's first frame shows them. */
+static void begin_showing(void)
+{
+   session.unseen = false;
+   sound_quiet(false);
+   draw_walls();
+   tick_count = 0;
 }
 
 void session_descent_ends(void)
 {
+   if (session.offer_pending)
+      offer();
    int n = session.descent++;
+   if (session.unseen && session.descent == session.show_from)
+      begin_showing();
    if (n == 0)
       return;       /* the title screen */
    char line[80];
-   bool unfinished = session.stream_over || session.ended_from_outside;
+   /* A descent reached its end when the ship crashed, or when ESC ended
+    * the flight; one that a quit signal, the close button or the end of
+    * a recording cut short in flight did not. */
+   bool in_flight = game.mode == MODE_FLYING && !game.restart_pending;
+   bool unfinished = in_flight && (session.stream_over || session.ended_from_outside);
    bool new_best = !unfinished && game.score > session.best;
    snprintf(line, sizeof line, "descent %d: score %d%s", n, game.score,
             unfinished ? ", unfinished" : new_best ? ", new best" : "");
    if (new_best)
       session.best = game.score;
+   if (!unfinished) {
+      session.proven_descent = n;
+      session.proven_score = game.score;
+   }
+   if (session.silent)
+      return;
    if (session_mode == SESSION_VERIFY)
       session.report += std::string(line) + "\n";
    test_log_line(line);
-   /* A descent ended from outside is not one the player finished. */
-   if (session.keeping && writing() && !unfinished)
-      kept_scores_offer(game.score, (int64_t)time(NULL), writer_cut);
+   /* A crash was offered when it happened; ESC in flight is offered now. */
+   if (in_flight && !unfinished)
+      offer();
+}
+
+void session_set_silent(bool silent)
+{
+   silent_sessions = silent;
+}
+
+bool session_proven(int *descent, int *score, const char **why)
+{
+   *descent = session.proven_descent;
+   *score = session.proven_score;
+   *why = session.message;
+   return !session.failed;
+}
+
+void session_show_from(int descent, int rank, int score)
+{
+   snprintf(session.caption, sizeof session.caption, "REPLAY - rank %d, score %d", rank, score);
+   session.show_from = descent;
+   session.unseen = descent > 0;
+}
+
+const char *session_caption(void)
+{
+   return session_mode == SESSION_REPLAY ? session.caption : "";
+}
+
+bool session_replay_paused(void)
+{
+   return session_mode == SESSION_REPLAY && session.replay_paused;
 }
 
 /* A descent that a quit signal or the close button ended, live or in the

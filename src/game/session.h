@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <string>
 
+#include <allegro.h>
+
 typedef enum SESSION_MODE {
    SESSION_PLAY,       /* live, nothing written */
    SESSION_RECORD,     /* live, every answer written */
@@ -57,5 +59,37 @@ bool session_key(int code, bool live);
 
 /* --verify: what it prints, descent by descent, then the best. */
 const std::string &session_report(void);
+
+/* A proof of a kept descent (game/kept_proof.cpp) reads silently: no
+ * report, no line on stderr, no test log. */
+void session_set_silent(bool silent);
+
+/* After a reading session: the last descent that reached its end (from
+ * 1; 0 when none did) and its score.  False when the recording was
+ * refused; *why then says why. */
+bool session_proven(int *descent, int *score, const char **why);
+
+/* --replay-best: the replay is seen and heard, at its pace, from the start
+ * of descent `descent` on; the play before it runs unseen and unheard, as
+ * fast as it computes.  `rank` and `score` name it in its caption. */
+void session_show_from(int descent, int rank, int score);
+
+/* The flying tick crashed the ship: the descent's score is final. */
+void session_descent_crashed(void);
+
+/* Between turns: a descent that crashed in the turn before is offered to
+ * the kept table now, with the recording cut after the turn of the crash. */
+void session_offer_crashed(void);
+
+/* What a replay says it is, for its caption and the window's title ("REPLAY
+ * ..."), or "" when the session is no replay. */
+const char *session_caption(void);
+
+/* A replay paused by P: the picture stands still, with a caption. */
+bool session_replay_paused(void);
+
+/* A frame's picture is composed (before the captions that tell about the
+ * session): a replay keeps it, to show it again while paused. */
+void session_picture(BITMAP *picture);
 
 #endif

@@ -8,16 +8,20 @@
 #include "game/game.h"
 #include "game/input.h"
 #include "game/session_state.h"
+#include "platform/display/display.h"
 #include "platform/files/recording.h"
 #include "platform/process/requests.h"
 #include "platform/process/std_streams.h"
 #include "platform/process/tick_clock.h"
+#include "render/frame.h"
 
 namespace {
 
 const int SECTION_OF[2] = {REC_TICK_KEYS, REC_FRAME_KEYS};
 
 REC_READER reader;
+BITMAP *still;                     /* a replay's last picture, for its pause */
+BITMAP *still_shown;               /* that picture with the captions over it */
 bool has_next[2];                  /* the next change is loaded, per kind */
 uint64_t next_skip[2];
 int next_code[2];
@@ -73,21 +77,32 @@ bool escape_down(void)
    return input_live_esc();
 }
 
-/* ESC on the keyboard ends a replay; no other key reaches it.  A paced
- * replay starts each recorded turn, the first one too, once the real
- * clock has produced its ticks, and looks at ESC all through that wait. */
+/* ESC or P on the keyboard: the wait for the clock gives way to either. */
+bool escape_or_pause(void)
+{
+   return escape_down() || input_replay_pause_pending();
+}
+
+/* ESC on the keyboard ends a replay, P pauses it; no other key reaches
+ * it.  A paced replay starts each recorded turn, the first one too, once
+ * the real clock has produced its ticks, and looks at ESC and P all
+ * through that wait.  The play before a kept descent is not paced. */
 bool replay_goes_on(void)
 {
    uint32_t n;
    if (session_mode != SESSION_REPLAY)
       return true;
-   if (session.paced && !escape_down() && rec_peek_turn(&reader, &n))
-      tick_wait_for((int)n, escape_down);
-   if (!escape_down())
-      return true;
-   session.stream_over = true;
-   game.quit_requested = true;
-   return false;
+   bool paced = session.paced && !session.unseen;
+   if (paced && !escape_or_pause() && rec_peek_turn(&reader, &n))
+      tick_wait_for((int)n, escape_or_pause);
+   if (escape_down()) {
+      session.stream_over = true;
+      game.quit_requested = true;
+      return false;
+   }
+   /* P came during the wait: the turn waits until the pause has ended,
+    * not taken before its time. */
+   return !(paced && input_replay_pause_pending());
 }
 
 /* A reading session that ended by the game's own ESC has read all there
@@ -100,7 +115,68 @@ void check_the_end(void)
       fail("inconsistent: the recording goes on after the session ended");
 }
 
+/* The last picture again (black before the first), the captions over it:
+ * the replay's own pause, which reads nothing from the recording.  It is
+ * composed in a picture of its own: the play's buffer may hold the walls
+ * a restart left there for the next frame. */
+void show_still(void)
+{
+   if (!still_shown)
+      still_shown = create_bitmap(game.buffer->w, game.buffer->h);
+   if (!still_shown)
+      return;
+   if (still)
+      blit(still, still_shown, 0, 0, 0, 0, still->w, still->h);
+   else
+      clear_to_color(still_shown, game.col_black);
+   BITMAP *play_buffer = game.buffer;
+   game.buffer = still_shown;
+   draw_session_captions();
+   game.buffer = play_buffer;
+   display_show(still_shown);
+}
+
 }  // namespace
+
+/* P pauses a replay where it is and goes on: no recorded turn is taken
+ * meanwhile, and the clock's ticks are dropped, so that it goes on at its
+ * pace.  ESC still ends it. */
+bool replay_pause_turn(void)
+{
+   if (session_mode != SESSION_REPLAY || session.unseen)
+      return false;
+   if (input_replay_pause_pressed()) {
+      session.replay_paused = !session.replay_paused;
+      tick_count = 0;
+      show_still();
+   }
+   if (session.replay_paused && escape_down()) {
+      session.stream_over = true;
+      game.quit_requested = true;
+   }
+   if (session.replay_paused)
+      tick_count = 0;
+   return session.replay_paused;
+}
+
+void replay_release(void)
+{
+   if (still)
+      destroy_bitmap(still);
+   if (still_shown)
+      destroy_bitmap(still_shown);
+   still = still_shown = nullptr;
+}
+
+void session_picture(BITMAP *picture)
+{
+   if (session_mode != SESSION_REPLAY)
+      return;
+   if (!still)
+      still = create_bitmap(picture->w, picture->h);
+   if (still)
+      blit(picture, still, 0, 0, 0, 0, picture->w, picture->h);
+}
 
 bool replay_start(FILE *f, const char *name)
 {
@@ -109,7 +185,9 @@ bool replay_start(FILE *f, const char *name)
       session.seed = reader.seed;
       return true;
    }
-   fprintf(stderr, "vorago: %s: %s\n", name, reader.error);
+   if (!session.silent)
+      fprintf(stderr, "vorago: %s: %s\n", name, reader.error);
+   snprintf(session.message, sizeof session.message, "%s", reader.error);
    return false;
 }
 
@@ -122,7 +200,7 @@ void replay_turn_begins(void)
       fail(text);
    }
    session.turn_open = false;
-   if (!turn_ready() || !replay_goes_on())
+   if (replay_pause_turn() || !turn_ready() || !replay_goes_on())
       return;
    rec_next_turn(&reader, &session.turn_ticks, &session.turn_requests);
    if (session.turn_requests & ~REQUESTS_ALL) {
@@ -180,12 +258,12 @@ bool replay_close(void)
 {
    bool ok = true;
    check_the_end();
-   if (session_mode == SESSION_VERIFY && (!session.failed || reader.cut_short)) {
+   if (session_mode == SESSION_VERIFY && !session.silent && (!session.failed || reader.cut_short)) {
       session.report += "best: " + std::to_string(session.best) + "\n";
       fputs(session.report.c_str(), stdout);
       ok = stdout_finish();
    }
-   if (session.failed)
+   if (session.failed && !session.silent)
       fprintf(stderr, "vorago: %s: %s\n", session.file_name, session.message);
    return ok && !session.failed;
 }

@@ -33,6 +33,13 @@ typedef struct SESSION {
    char message[200];              /* a replay's failure */
    int descent;                    /* 0: the title screen */
    int best;
+   bool silent;                    /* a proof: nothing printed, logged or kept */
+   int proven_descent, proven_score;   /* the last descent that reached its end */
+   bool offer_pending;             /* a crash to offer to the kept table */
+   int show_from;                  /* --replay-best: the first descent seen */
+   bool unseen;                    /* the play before it, run unseen and unheard */
+   bool replay_paused;             /* P in a replay */
+   char caption[80];               /* a replay's: "REPLAY ..." */
    std::string report;
 } SESSION;
 
@@ -53,5 +60,7 @@ bool replay_start(FILE *f, const char *name);
 void replay_turn_begins(void);
 bool replay_key(int kind, int code);
 bool replay_close(void);           /* the end checked, --verify's report printed */
+bool replay_pause_turn(void);      /* P in a replay; true while it is paused */
+void replay_release(void);         /* the still picture a pause shows */
 
 #endif

@@ -7,13 +7,19 @@
 #include <cstdlib>
 #include <ctime>
 
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
 #include "game/counters.h"
 #include "game/game.h"
 #include "game/input.h"
 #include "game/main_loop.h"
 #include "game/session.h"
+#include "game/settings.h"
 #include "game/startup.h"
 #include "platform/display/display.h"
+#include "platform/display/window_events.h"
 #include "platform/display/window_identity.h"
 #include "platform/pad/gamepad.h"
 #include "platform/process/requests.h"
@@ -62,6 +68,42 @@ static int shut_down(int status)
    return requests_exit_status();
 }
 
+/* Timer slack: how late the kernel may end a thread's timed sleep, so as
+ * to serve several wake-ups at once.  A thread starts with the slack of
+ * the thread that made it.
+ *
+ * The library's input thread, made inside install_allegro, does a round
+ * of work (the X events, the frame's flush, the sound) once per 10 ms and
+ * between rounds sleeps 1 ms at a time: some 1,000 wake-ups a second for
+ * 100 rounds.  Made under INPUT_SLACK_NS, each of its sleeps lasts up to
+ * 1 + 8.5 ms, still under a round's 10 ms with the round's own work, so it
+ * wakes about once a round and still does a round per 10 ms.  The slack
+ * goes back before the timer's thread is made, so the ticks keep theirs.
+ *
+ * The main thread yields between turns (yield_timeslice, a 1 us select)
+ * just before it sleeps on the tick clock anyway.  With the default 50 us
+ * slack the yield sleeps, a wake-up every turn; with LOOP_SLACK_NS its
+ * timer is due by the time the thread would sleep, and it returns without
+ * sleeping (on a virtual machine, 10,000 of them made no context switch).
+ * A timer thread made anew by the clock's watchdog takes this slack. */
+static const unsigned long INPUT_SLACK_NS = 8500000;
+static const unsigned long LOOP_SLACK_NS = 1000;
+
+#if defined(__linux__)
+static unsigned long timer_slack(void)
+{
+   return (unsigned long)prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+}
+
+static void set_timer_slack(unsigned long ns)
+{
+   prctl(PR_SET_TIMERSLACK, ns, 0, 0, 0);
+}
+#else
+static unsigned long timer_slack(void) { return 0; }
+static void set_timer_slack(unsigned long) {}
+#endif
+
 /* The X system driver is the only one: it fails without a display. */
 static void no_library(void)
 {
@@ -79,12 +121,19 @@ static void no_library(void)
 static bool start_library(void)
 {
    signals_hold();
+   /* The display lost, or a request refused, while the library opens its
+    * window meets the game's handlers, not Xlib's exit(). */
+   window_events_guard();
    window_identity_prepare();
-   if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
+   unsigned long slack = timer_slack();
+   set_timer_slack(INPUT_SLACK_NS);
+   int failed = install_allegro(SYSTEM_AUTODETECT, &errno, atexit);
+   set_timer_slack(slack);
+   if (failed != 0) {
       no_library();
       return false;
    }
-   window_identity_title();
+   window_identity_title(session_caption());
    /* In place of the library's handlers, which tear it down from inside
     * the handler: a signal only asks the loop to end. */
    signals_install();
@@ -115,9 +164,11 @@ int game_main(void)
       return 1;
    if (session_mode == SESSION_VERIFY)
       return verify_main();
+   settings_load();
    if (!start_library())
       return 1;
    start_sounds();
+   settings_apply_sound();
 
    LOCK_VARIABLE(tick_count);
    LOCK_FUNCTION(tick_handler);
@@ -145,6 +196,7 @@ int game_main(void)
     * says nothing. */
    gamepad_start();
 
+   set_timer_slack(LOOP_SLACK_NS);
    main_loop();
    trace_report();
 

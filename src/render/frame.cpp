@@ -3,7 +3,10 @@
  * computed in double: truncate(x - 5), never truncate(x) - 5. */
 #include "game/game.h"
 #include "game/input.h"
+#include "game/scores_screen.h"
+#include "game/session.h"
 #include "platform/display/display.h"
+#include "platform/process/test_log.h"
 #include "render/frame.h"
 
 static inline int trunc_at(float v, double offset)
@@ -18,11 +21,16 @@ static void caption(int x, int y, int colour, const char *text)
    textout_centre_ex(game.buffer, font, text, x, y, colour, 0);
 }
 
+/* The tests' log holds the game's picture, before the captions about
+ * the session: a replay's frames are logged as the play's were. */
 bool draw_frame(void)
 {
    game.frame_dirty = false;
    if (compose_frame())
       return true;
+   test_log_frame(game.buffer);
+   session_picture(game.buffer);
+   draw_session_captions();
    display_show(game.buffer);
    clear_to_color(game.buffer, game.col_black);
    return false;
@@ -30,6 +38,10 @@ bool draw_frame(void)
 
 bool compose_frame(void)
 {
+   if (game.scores_shown) {
+      draw_scores_screen();
+      return false;
+   }
    draw_walls();
    if (game.restart_pending)
       return true;
@@ -137,4 +149,64 @@ void draw_scores(void)
 void draw_pause_caption(void)
 {
    caption(W() / 2, PAUSE_CAPTION_Y, game.col_white, "PAUSED - press P to go on");
+}
+
+/* The kept caption lies between "NEW HIGH SCORE!" (H - 144) and the help
+ * page's first line (H - 80), over nothing but particles.  The replay's
+ * lies right of the score at the top, where the ship never flies. */
+void draw_session_captions(void)
+{
+   if (game.kept_rank > 0 && game.mode == MODE_WRECKED && !game.scores_shown) {
+      char text[60];
+      snprintf(text, sizeof text, "Kept among the ten best: rank %d", game.kept_rank);
+      caption(W() / 2, KEPT_CAPTION_Y, game.col_green, text);
+   }
+   const char *replay = session_caption();
+   if (replay[0])
+      textout_right_ex(game.buffer, font, replay, W() - 8, REPLAY_CAPTION_Y, game.col_green, 0);
+   if (session_replay_paused())
+      draw_pause_caption();
+}
+
+/* The screen's lines are printed once into a picture of their own when
+ * they change (the table read, its answer come); a frame copies that
+ * picture, no dearer than the title's walls and particles.  It is freed
+ * at shutdown with the buffer (release_scores_screen). */
+static BITMAP *scores_picture;
+static unsigned scores_drawn;
+
+static void print_scores_screen(BITMAP *b, const SCORES_LINE *lines, int n)
+{
+   clear_to_color(b, game.col_black);
+   for (int i = 0; i < n; i++) {
+      int colour = lines[i].colour == SCORES_TITLE ? game.col_white
+                   : lines[i].colour == SCORES_ENTRY ? game.col_green : game.col_blue;
+      textout_ex(b, font, lines[i].text, lines[i].x, lines[i].y, colour, 0);
+   }
+}
+
+void draw_scores_screen(void)
+{
+   int n;
+   unsigned version;
+   const SCORES_LINE *lines = scores_screen_lines(&n, &version);
+   if (!scores_picture)
+      scores_picture = create_bitmap(game.buffer->w, game.buffer->h);
+   if (!scores_picture) {
+      print_scores_screen(game.buffer, lines, n);
+      return;
+   }
+   if (scores_drawn != version + 1) {
+      print_scores_screen(scores_picture, lines, n);
+      scores_drawn = version + 1;
+   }
+   blit(scores_picture, game.buffer, 0, 0, 0, 0, scores_picture->w, scores_picture->h);
+}
+
+void release_scores_screen(void)
+{
+   if (scores_picture)
+      destroy_bitmap(scores_picture);
+   scores_picture = nullptr;
+   scores_drawn = 0;
 }

@@ -22,4 +22,16 @@ void draw_scores(void);
 #define PAUSE_CAPTION_Y 28
 void draw_pause_caption(void);
 
+/* The captions that tell the player about the session rather than the
+ * play, drawn over the game's picture: a replay's (top right, and its
+ * pause), and on the wreck screen the rank a descent was kept at. */
+#define REPLAY_CAPTION_Y 16
+#define KEPT_CAPTION_Y   (480 - 128)
+void draw_session_captions(void);
+
+/* The kept descents' screen, in place of the title or wreck screen; its
+ * picture freed (at shutdown, while the library is up). */
+void draw_scores_screen(void);
+void release_scores_screen(void);
+
 #endif

@@ -4,14 +4,14 @@
 # first line, for each case of a table; the usage follows every bad
 # argument; a recording to write that is not a regular file (a FIFO with
 # no reader, a device, a folder) is refused at once, the folder and device
-# untouched; output lost on a full or closed stdout gives one line and a
-# non-zero status; and the manual page and the README list every option
-# the usage names.
+# untouched; output lost on a full or closed stdout, or on one past a
+# file-size limit, gives one line and a non-zero status; and the manual
+# page and the README list every option the usage names.
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+at_exit 'rm -rf "$work"'
 mkfifo "$work/fifo"
 mkdir "$work/folder"
 
@@ -93,10 +93,15 @@ done <<<"$cases"
 echo "== output lost on stdout"
 rec=$src/fuzz/recordings/ok-title-then-esc.vrec
 for args in --help --version "--verify $rec"; do
-  for out in full closed; do
+  for out in full closed limited; do
     status=0
     if [ "$out" = full ]; then
       (cd "$work" && env -u DISPLAY "$build/vorago" $args) >/dev/full 2>"$work/err" || status=$?
+    elif [ "$out" = limited ]; then
+      # A file-size limit of 4 bytes on a file; stderr through a pipe,
+      # which no limit cuts.
+      (cd "$work" && env -u DISPLAY prlimit --fsize=4 "$build/vorago" $args 2>&1 >"$work/limited.out" \
+        | cat >"$work/err"; exit "${PIPESTATUS[0]}") || status=$?
     else
       (cd "$work" && env -u DISPLAY "$build/vorago" $args) >&- 2>"$work/err" || status=$?
     fi
@@ -106,6 +111,15 @@ for args in --help --version "--verify $rec"; do
       || fail "vorago $args, stdout $out: not one line: $(cat "$work/err")"
     echo "ok: vorago $args, stdout $out -> $status"
   done
+done
+
+echo "== the usage names every key of the README's table"
+(cd "$work" && env -u DISPLAY "$build/vorago" --help) >"$work/help"
+keys=$(sed -n '/^| key | what it does |$/,/^$/s/^| \([^|]*\) |.*/\1/p' "$src/README.md" \
+       | grep -o '\b[A-Z][A-Za-z]*\b' | sort -u)
+[ -n "$keys" ] || fail "no keys in the README's table"
+for k in $keys; do
+  grep -qw -- "$k" "$work/help" || fail "the usage does not name the key $k"
 done
 
 echo "== the manual page and the README list every option"

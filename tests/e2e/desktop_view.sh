@@ -12,14 +12,20 @@
 #   scale4:   --scale 4 on 2560x1920 shows the title enlarged 4 times,
 #             pixel for pixel;
 #   monitors: on 2560x1600 made of two RandR monitors of 1280x1600, with
-#             no window manager: --scale auto fits the first monitor, and
+#             no window manager: --scale auto fits the pointer's monitor,
+#             centred on it, and
 #             F places the window over the monitor it is on;
 #   norender: an Xvfb without RENDER: one line says so, and the picture
 #             is still enlarged pixel for pixel, in a resized window too;
 #   expose:   covered and uncovered, the picture comes back on the title,
 #             in flight and paused; with no window manager, a key typed
-#             with the pointer over the picture reaches the game.
-# ctest parts: 5
+#             with the pointer over the picture reaches the game;
+#   wmgone:   openbox ended leaves its _NET_SUPPORTING_WM_CHECK on the
+#             root: ended (TERM) before F, F places the window over the
+#             monitor itself and W brings it back; killed (KILL) while
+#             the game is full screen, W brings the window back, no longer
+#             marked full screen.
+# ctest parts: 6
 # ctest cost: 40
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
@@ -28,7 +34,8 @@ build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 
 # part:screen size; each part runs this script again, on its own server
 # (ctest runs them side by side, one a test).
-parts=(wm:2048x1536 scale4:2560x1920 monitors:2560x1600 norender:2048x1536 expose:1920x1080)
+parts=(wm:2048x1536 scale4:2560x1920 monitors:2560x1600 norender:2048x1536 expose:1920x1080
+       wmgone:1920x1080)
 part=${3:-}
 if [ -z "$part" ]; then
   for ((k = 0; k < ${#parts[@]}; k++)); do
@@ -46,7 +53,7 @@ extra=()
 work=$(mktemp -d)
 helpers=()
 xvfb_pid=
-trap 'kill_children 9 ${game_pid:-} ${helpers[*]:-} ${wm_pid:-} $xvfb_pid 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+at_exit 'kill_children 9 ${game_pid:-} ${helpers[*]:-} ${wm_pid:-} $xvfb_pid 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"'
 start_xvfb "${size}x24" "${extra[@]}"
 install_game
 render_titles
@@ -69,40 +76,32 @@ expected() {
       -extent "$3" "$work/title-$t-$1.png"
   done
 }
-# shows NAME: the window comes to show one title frame of form NAME.
-shows() {
-  local i t
-  for ((i = 0; i < 40; i++)); do
-    import -window root -crop "$(placed)" +repage "$work/shot.png"
-    for t in $TITLE_PHASES; do
-      [ "$(diff_pixels "$work/shot.png" "$work/title-$t-$1.png")" = 0 ] && return 0
-    done
-    sleep 0.1
+# shows NAME: the window comes to show one title frame of form NAME
+# within 30 s.
+shows() { until_deadline 30 shows_now "$1"; }
+shows_now() {
+  local t
+  import -window root -crop "$(placed)" +repage "$work/shot.png"
+  for t in $TITLE_PHASES; do
+    [ "$(diff_pixels "$work/shot.png" "$work/title-$t-$1.png")" = 0 ] && return 0
   done
   return 1
 }
-# until_placed WxH[+X+Y]: waits for the window to be placed so.
+# until_placed WxH[+X+Y]: waits (30 s) for the window to be placed so.
 until_placed() {
-  local i
-  for ((i = 0; i < 50; i++)); do
-    [[ "$(placed)" == $1* ]] && return 0
-    sleep 0.1
-  done
-  fail "the window is $(placed), not $1"
+  until_deadline 30 placed_so "$1" || fail "waited 30 s for the window to be $1: it is $(placed)"
 }
+placed_so() { [[ "$(placed)" == $1* ]]; }
 # press_until KEY WxH+X+Y: KEY until the window is placed so; the game
 # reads its keys' state, and a tap can fall between two reads on a busy
 # machine, so it is tapped again (F and W change nothing when repeated).
 press_until() {
-  local tries i
+  local tries
   for ((tries = 0; tries < 4; tries++)); do
     key_to_game "$1"
-    for ((i = 0; i < 20; i++)); do
-      [[ "$(placed)" == $2* ]] && return 0
-      sleep 0.1
-    done
+    until_deadline 5 placed_so "$2" && return 0
   done
-  fail "after $1 the window is $(placed), not $2"
+  fail "after $1, typed 4 times each followed by a 5 s wait, the window is $(placed), not $2"
 }
 # With the focus on the game, xdotool types through XTEST, and its release
 # of ESC can fail on the window the press just closed: the server would
@@ -175,10 +174,8 @@ wm)
 
   echo "-- maximized"
   "$build/tests/window_manager" maximize "$game_window"
-  for ((i = 0; i < 50; i++)); do
-    xprop -id "$game_window" _NET_WM_STATE | grep -q MAXIMIZED_VERT && break
-    sleep 0.1
-  done
+  maximized() { xprop -id "$game_window" _NET_WM_STATE | grep -q MAXIMIZED_VERT; }
+  wait_for "the window to be maximized" maximized
   xprop -id "$game_window" _NET_WM_STATE | grep -q MAXIMIZED_HORZ || fail "not maximized"
   size=$(placed); size=${size%%+*}
   n=$(( ${size%x*} / 640 < ${size#*x} / 480 ? ${size%x*} / 640 : ${size#*x} / 480 ))
@@ -200,19 +197,17 @@ wm)
   fly full-flight
   "$build/tests/window_manager" focus-away >"$work/focus.out" &
   helpers+=($!)
-  wait_for "the focus moved to another window" grep -q focused "$work/focus.out"
+  wait_for "the focus moved to another window" grep -qs focused "$work/focus.out"
   echo "-- Alt+Tab goes between the full-screen game and the other window"
   active() { xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //'; }
-  until_active() {
-    local i
-    for ((i = 0; i < 30; i++)); do
-      [ "$(( $(active) ))" = "$(( $1 ))" ] && return 0
-      sleep 0.1
-    done
-    return 1
-  }
+  active_is() { [ "$(( $(active) ))" = "$(( $1 ))" ]; }
+  until_active() { until_deadline 30 active_is "$1"; }
+  # Openbox marks the window it focused after the focus has moved: the
+  # mark is awaited (under a sanitizer build beside stress-ng, read at
+  # once, it still named the game).
+  active_other() { ! active_is "$game_window"; }
+  until_deadline 30 active_other || fail "the other window did not become active: active $(active)"
   other=$(active)
-  [ "$(( other ))" != "$(( game_window ))" ] || fail "the other window did not become active"
   xdotool key --delay 100 alt+Tab
   until_active "$game_window" || fail "Alt+Tab did not bring the game back: active $(active)"
   xdotool key --delay 100 alt+Tab
@@ -224,10 +219,20 @@ wm)
   echo "-- --scale fit: the largest 4:3 area of the work area less the frame"
   area=$(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
   read -r ax ay aw ah _ <<<"$area"
-  fw=$(( (aw - 16) < (ah - 64) * 4 / 3 ? (aw - 16) : (ah - 64) * 4 / 3 )); fw=$((fw / 4 * 4))
-  game_options=(--scale fit); game_size=${fw}x$((fw / 4 * 3))
+  game_options=(--scale fit); game_size=""
   launch
-  echo "work area ${aw}x$ah: --scale fit opened $game_size"
+  # The largest 4:3 inside whose frame (as openbox gives it) fits.
+  fit_placed() {
+    local ext l r t b size w h fw
+    ext=$(xprop -id "$game_window" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,)
+    read -r l r t b <<<"$ext" || return 1
+    fw=$(( (aw - l - r) < (ah - t - b) * 4 / 3 ? (aw - l - r) : (ah - t - b) * 4 / 3 ))
+    fw=$((fw / 4 * 4))
+    size=$(placed); size=${size%%+*}
+    [ "$size" = "${fw}x$((fw / 4 * 3))" ]
+  }
+  wait_for "--scale fit: the largest 4:3 window whose frame fits the work area (it is $(placed))" fit_placed
+  echo "work area ${aw}x$ah: --scale fit opened $(placed)"
   end_game
   ;;
 
@@ -242,14 +247,16 @@ scale4)
 monitors)
   xrandr --setmonitor left 1280/338x1600/423+0+0 screen >/dev/null
   xrandr --setmonitor right 1280/338x1600/423+1280+0 none >/dev/null
+  # With no window manager, the window opens on the pointer's monitor.
+  xdotool mousemove 300 300
   game_options=(--scale auto); game_size=1280x960
   launch
-  until_placed 1280x960+0+0
+  until_placed 1280x960+0+320
   echo "-- F on the left monitor"
   press_until f 1280x1600+0+0
   expected left 2 1280x1600
   shows left || fail "full screen on the left monitor: not the title at 2, centred"
-  press_until w 1280x960+0+0
+  press_until w 1280x960+0+320
   echo "-- F on the right monitor"
   xdotool windowmove "$game_window" 1400 100
   until_placed 1280x960+1400+100
@@ -266,6 +273,8 @@ norender)
     || fail "not one line about RENDER: $(cat "$work/stderr")"
   for n in 2; do expected x$n $n $((640 * n))x$((480 * n)); done
   shows x2 || fail "without RENDER: not the title at 2"
+  xdotool windowmove "$game_window" 0 0
+  until_placed 1280x960+0+0
   xdotool windowsize "$game_window" 2000 1500
   until_placed 2000x1500
   expected r2000 3 2000x1500
@@ -279,7 +288,8 @@ expose)
   # picture must come back as it was (frozen screens) or a frame of the
   # game (moving ones, checked by the caller).
   cover_and_back() {
-    "$build/tests/window_manager" cover 100 100 1000 700 >"$work/cover.out" &
+    local wx=${at#*+}; wx=${wx%+*}; local wy=${at##*+}
+    "$build/tests/window_manager" cover $((wx + 100)) $((wy + 100)) 1000 700 >"$work/cover.out" &
     local cover=$!
     wait_for "$1: the window covered" grep -q covering "$work/cover.out"
     kill "$cover"; wait "$cover" 2>/dev/null || true
@@ -288,19 +298,20 @@ expose)
   # covering window's colour is left on it; paused_back: it is as before
   # the cover.
   ship_in() {
-    import -window root -crop 1280x960+0+0 +repage "$work/$1.png"
+    import -window root -crop "$at" +repage "$work/$1.png"
     [ -n "$(colour_box "$work/$1.png" '#FF00FF')" ]
   }
   uncovered() {
-    import -window root -crop 1280x960+0+0 +repage "$work/flight.png"
+    import -window root -crop "$at" +repage "$work/flight.png"
     convert "$work/flight.png" -crop 1000x700+100+100 +repage "$work/covered.png"
     [ -z "$(colour_box "$work/covered.png" '#123456')" ]
   }
   paused_back() {
-    import -window root -crop 1280x960+0+0 +repage "$work/paused-after.png"
+    import -window root -crop "$at" +repage "$work/paused-after.png"
     [ "$(diff_pixels "$work/paused-before.png" "$work/paused-after.png")" = 0 ]
   }
   launch
+  at=$(centred 1280x960)
   expected x2 2 1280x960
   echo "-- title"
   cover_and_back title
@@ -314,7 +325,7 @@ expose)
   key_to_game p
   wait_for "the paused caption" caption_shown paused
   ship_in paused-ship || fail "the flight had ended before P paused it"
-  import -window root -crop 1280x960+0+0 +repage "$work/paused-before.png"
+  import -window root -crop "$at" +repage "$work/paused-before.png"
   cover_and_back paused
   wait_for "the paused picture to come back after covering" paused_back
   echo "-- moving again"
@@ -324,5 +335,44 @@ expose)
   [ "$(diff_pixels "$work/paused-before.png" "$work/flight.png")" != 0 ] \
     || fail "the picture stayed as paused after P was typed again"
   end_game
+  ;;
+
+wmgone)
+  # The window manager is gone, its mark left on the root.
+  manager_gone() {
+    local sig=$1
+    kill -"$sig" "$wm_pid"
+    wait "$wm_pid" 2>/dev/null || true
+    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' \
+      || echo "note: openbox took its _NET_SUPPORTING_WM_CHECK away this time"
+  }
+  expected x2 2 1280x960
+  expected full 2 1920x1080
+  window_manager_up
+  game_options=(--scale 2); game_size=1280x960
+  launch
+  echo "-- openbox ended (TERM), then F and W"
+  manager_gone TERM
+  xdotool windowmove "$game_window" 100 50
+  until_placed 1280x960+100+50
+  press_until f 1920x1080+0+0
+  shows full || fail "F with openbox gone: not the title at 2, centred"
+  press_until w 1280x960+100+50
+  shows x2 || fail "W with openbox gone: not the title at 2"
+
+  echo "-- openbox killed (KILL) while the game is full screen, then W"
+  window_manager_down
+  window_manager_up
+  until_placed 1280x960
+  before=$(placed)
+  press_until f 1920x1080+0+0
+  xprop -id "$game_window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || fail "no _NET_WM_STATE_FULLSCREEN"
+  manager_gone KILL
+  press_until w "$before"
+  ! xprop -id "$game_window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN \
+    || fail "W with openbox gone: still marked full screen"
+  shows x2 || fail "W with openbox gone: not the title at 2"
+  end_game
+  ! grep -q '^vorago:' "$work/stderr" || fail "unexpected lines: $(game_lines)"
   ;;
 esac

@@ -10,7 +10,7 @@ ensure_xvfb "$@"
 
 work=$(mktemp -d)
 grabber=
-trap 'kill_children 9 ${game_pid:-} $grabber 2>/dev/null || true; rm -rf "$work"' EXIT
+at_exit 'kill_children 9 ${game_pid:-} $grabber 2>/dev/null || true; rm -rf "$work"'
 
 render_titles
 alive() { kill -0 "$game_pid" 2>/dev/null || fail "the game died: $(cat "$work/stderr")"; }

@@ -15,7 +15,7 @@ build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 
 work=$(mktemp -d)
 xvfb_pid=
-trap 'kill_children 9 ${game_pid:-} ${wm_pid:-} $xvfb_pid 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+at_exit 'kill_children 9 ${game_pid:-} ${wm_pid:-} $xvfb_pid 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"'
 install_game
 screens=(title flight wreck)
 
@@ -47,9 +47,11 @@ for ((i = 0; i < runs; i++)); do
   random_moment
   eval "$how" 2>/dev/null || true
   expect_lost "$what on the $screen screen (${game_options[*]:-no option})"
-  window_manager_down
-  kill -9 "$xvfb_pid" 2>/dev/null || true
+  # The server first: openbox then has no mark left to take away, and no
+  # client of this run reaches a server that has taken its number.
+  kill_children 9 "$xvfb_pid"
   wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=
+  xvfb_pid= VORAGO_XVFB_PID=
+  window_manager_down
 done
 echo "PASS"

@@ -10,16 +10,14 @@ build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 ensure_xvfb "$@"
 
 work=$(mktemp -d)
-trap 'kill_children 9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+at_exit 'kill_children 9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"'
 
 render_titles
 
-# Width of the score's white text at the top centre.
-score_width() {
-  convert "$1" -crop 160x8+240+16 +repage "$work/score.png"
-  local box; box=$(colour_box "$work/score.png" white)
-  [ -n "$box" ] || fail "no score on the screen"
-  echo "${box%%x*}"
+# The score at the top centre, read digit by digit.
+score_of() {
+  convert "$1" -type TrueColor "BMP3:$work/score.bmp"
+  "$build/tests/read_score" "$work/score.bmp" || fail "no score on the screen"
 }
 ship_top() {
   local box; box=$(colour_box "$1" '#FF00FF')
@@ -55,19 +53,19 @@ release Down
 wait_for "the paused flight after P" paused_shown
 top1=$(ship_top "$work/flight1.png")
 [ "$top1" -ge 228 ] && [ "$top1" -le 232 ] || fail "the ship starts at y=$top1, not at the centre"
-w1=$(score_width "$work/flight1.png")
+s1=$(score_of "$work/flight1.png")
 top2=$(ship_top "$work/flight2.png")
-w2=$(score_width "$work/flight2.png")
+s2=$(score_of "$work/flight2.png")
 [ "$top2" -gt "$top1" ] || fail "DOWN did not move the ship (y $top1 -> $top2)"
 [ "$(diff_pixels "$work/flight1.png" "$work/flight2.png")" != 0 ] || fail "the picture froze"
-[ "$w2" -gt "$w1" ] || fail "the score did not grow (text width $w1 -> $w2)"
+[ "$s2" -gt "$s1" ] || fail "the score did not grow ($s1 -> $s2)"
 # The README's picture, in motion: the flight goes on, DOWN held.
 hold Down
 press p
 shot "$work/moving.png"
 release Down
 cp "$work/moving.png" "$build/e2e-flight.png"
-echo "ship y $top1 -> $top2, score width $w1 -> $w2"
+echo "ship y $top1 -> $top2, score $s1 -> $s2"
 
 press Escape
 wait_exit 10

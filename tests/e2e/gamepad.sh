@@ -21,7 +21,7 @@ ensure_xvfb "$@"
 # The sanitizer build wants its runtime first; the preloaded tools come before it.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 work=$(mktemp -d)
-trap 'kill_children 9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+at_exit 'kill_children 9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"'
 install_game
 
 echo "== the loop on virtual pads, frame by frame"
@@ -48,7 +48,7 @@ launch LD_PRELOAD="$build/tests/libvirtual_pad.so:$build/tests/liballegro_probe.
   VORAGO_VIRTUAL_PAD="$work/pad" VORAGO_PROBE_LOG="$work/probe.log"
 # A pad is read for its state, once a turn: a press and release between two
 # reads is not seen, as with a real pad.  So a press is held until what it
-# does is seen, or (ENTER, which acts when let go) held a while each time.
+# does is seen, or held a while each time.
 started() {
   pad "button $A 1"; sleep 0.3; pad "button $A 0"
   for _ in $(seq 12); do flying after-a && return 0; sleep 0.25; done

@@ -3,7 +3,11 @@
 # sound files that would block (FIFOs with and without a writer, a symlink
 # to a pipe on standard input) or cannot be read (a directory) are refused
 # at once with their reason; with stderr closed, or a pipe whose reader is
-# gone, the title screen comes up and ESC exits 0; F or W held for a second
+# gone, the title screen comes up and ESC exits 0; under a file-size limit
+# far below the sound library's 64 MiB memory file the game plays, and
+# the recording and the kept descent that outgrow it each cost one line
+# (File too large), and the failed recording status 1, as on a full
+# disk; F or W held for a second
 # reopens the display once; a keyboard or timer that fails to install
 # ends the start with one line and status 1; without a display to reach
 # the line tells an unset DISPLAY from one that cannot be reached.
@@ -18,7 +22,7 @@ ASAN_OPTIONS=$(no_leak_check); export ASAN_OPTIONS
 
 work=$(mktemp -d)
 helpers=()
-trap '{ kill_children 9 ${game_pid:-} ${helpers[@]+"${helpers[@]}"}; wait; } 2>/dev/null; rm -rf "$work"' EXIT
+at_exit '{ kill_children 9 ${game_pid:-} ${helpers[@]+"${helpers[@]}"}; wait; } 2>/dev/null; rm -rf "$work"'
 
 render_titles
 probe=$build/tests/liballegro_probe.so
@@ -88,6 +92,38 @@ rm "$dir"/*.wav                                      # three lines to write
 game_pid=$!
 wait_window
 reaches_title "dead stderr pipe"
+
+echo "== a file-size limit of 100 bytes: a recording's header fits, a flight does not"
+dir=$(game_dir limited)
+mkfifo "$work/limited-stderr"        # stderr through a pipe, which no limit cuts
+cat "$work/limited-stderr" >"$work/stderr" &
+reader=$!
+(cd "$dir" && XDG_STATE_HOME="$work/limited-state" exec prlimit --fsize=100 ./vorago --record "$work/limited.vrec") \
+  2>"$work/limited-stderr" &
+game_pid=$!
+wait_window
+# The title's blocks take the recording past the limit; the kept descent,
+# which holds them all, is larger still.
+wait_for "the recording to outgrow the limit" grep -q 'cannot write the recording' "$work/stderr"
+press Return
+wait_for "a flight under the limit" ship_shown
+hold Left
+# The wreck: the particles' green, and no ship (whose flames are green too).
+shows_wreck() {
+  shot "$work/wreck-now.png"
+  [ -z "$(colour_box "$work/wreck-now.png" '#FF00FF')" ] && [ -n "$(colour_box "$work/wreck-now.png" '#00FF00')" ]
+}
+wait_for "the wreck under the limit" shows_wreck
+release Left
+press Escape
+wait_exit 90
+wait "$reader"
+# The recording failed, as on a full disk: status 1.
+[ "$game_status" = 1 ] || fail "under a file-size limit: exit status $game_status: $(cat "$work/stderr")"
+expect_line "$work/limited.vrec: cannot write the recording (File too large); recording stopped"
+expect_line "$work/limited-state/vorago: cannot keep the descent (File too large)"
+[ "$(grep -c '^vorago:' "$work/stderr")" = 2 ] || fail "under a file-size limit: $(cat "$work/stderr")"
+[ "$(stat -c %s "$work/limited.vrec")" -le 100 ] || fail "the recording outgrew the limit"
 
 echo "== F and W held for a second"
 dir=$(game_dir hold)

@@ -49,6 +49,11 @@ grep -qxF "Exec=\"$prefix/games/vorago\" --scale fit" "$desktop" || fail "Exec: 
 grep -qx 'StartupWMClass=Vorago' "$desktop" || fail "StartupWMClass"
 grep -qx 'Categories=Game;ArcadeGame;' "$desktop" || fail "Categories"
 grep -qx 'Icon=vorago' "$desktop" || fail "Icon"
+# The README's play command starts the game as the entry does, and hands on
+# the arguments it is given.
+entry_options=$(sed -n 's/^Exec=@VORAGO_DESKTOP_EXEC@ //p' "$src/packaging/vorago.desktop.in")
+grep -qxF "exec ./vorago $entry_options \"\$@\"" "$src/scripts/play.sh" \
+   || fail "scripts/play.sh does not start the game with the entry's options ($entry_options) and its own arguments"
 
 # --- AppStream metainfo: its id names the file, its launchable the entry --
 appstreamcli validate --no-net "$root/share/metainfo/$metainfo" || fail "appstreamcli validate"
@@ -79,7 +84,8 @@ done
    || fail "the scalable icon does not render at 128x128"
 mkdir "$scratch/icons"
 "$build/tools/make_icons" "$scratch/icons" || fail "make_icons"
-for f in vorago-32.png vorago-48.png vorago-64.png vorago-128.png vorago.svg vorago.xpm; do
+for f in vorago-32.png vorago-48.png vorago-64.png vorago-128.png vorago.svg vorago.xpm \
+         vorago-32.xpm vorago-64.xpm vorago-128.xpm; do
    cmp -s "$scratch/icons/$f" "$src/packaging/icons/$f" \
       || fail "packaging/icons/$f is not what make_icons draws (cmake --build <dir> --target icons)"
 done

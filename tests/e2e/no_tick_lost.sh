@@ -8,7 +8,7 @@ build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 ensure_xvfb "$@"
 
 hogs=()
-trap 'for p in "${hogs[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
+at_exit 'for p in "${hogs[@]}"; do kill "$p" 2>/dev/null || true; done'
 if command -v stress-ng >/dev/null; then
   stress-ng --cpu "$(nproc)" --timeout 300s --quiet &
   hogs+=($!)

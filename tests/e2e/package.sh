@@ -17,7 +17,7 @@ ensure_xvfb "$@"
 build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
 
 scratch=$(mktemp -d /tmp/vorago-package.XXXXXX)
-trap 'rm -rf "$scratch"' EXIT
+at_exit 'rm -rf "$scratch"'
 failed=0
 fail() { echo "FAIL: $*" >&2; failed=1; }
 
@@ -34,6 +34,7 @@ depends=$(field Depends)
 echo "Depends: $depends"
 [[ "$depends" == *"liballegro4.4 ("* ]] || fail "Depends lacks the Allegro 4.4 runtime"
 [[ "$depends" == *"libsdl2-2.0-0 ("* ]] || fail "Depends lacks the SDL2 runtime (pads, sound)"
+grep -qE '(^|, )libnettle8( |,|$)' <<<"$depends" || fail "Depends lacks nettle's runtime (the kept table's SHA-256)"
 [[ "$depends" != *-dev* ]] || fail "Depends names a development package"
 
 # --- lintian: no error, no warning ----------------------------------------
@@ -65,21 +66,14 @@ play_title_and_quit() {
    pid=$!
    wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^vorago$' | head -n 1) || true
    if [ -n "$wid" ]; then
-      for _ in $(seq 300); do
-         if title_shown "$wid" "$size"; then shown=1; break; fi
-         sleep 0.1
-      done
+      until_deadline 30 title_shown "$wid" "$size" && shown=1
    fi
    [ "$shown" -eq 1 ] || fail "$label: no title screen in a $size window within 30 s"
    if [ -n "$wid" ]; then
       xdotool mousemove --window "$wid" 320 240
       xdotool key Escape
    fi
-   for _ in $(seq 600); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-   done
-   if kill -0 "$pid" 2>/dev/null; then
+   if ! until_deadline 60 process_ended "$pid"; then
       fail "$label: still running 60 s after ESC"
       kill "$pid"
    fi
@@ -119,7 +113,8 @@ if [ "$(id -u)" = 0 ]; then
    chown nobody "$user_dir"
    cp "${XAUTHORITY:-/dev/null}" "$scratch/xauth" 2>/dev/null || : >"$scratch/xauth"
    chmod 644 "$scratch/xauth"
-   as_user=(runuser -u nobody -- env XAUTHORITY="$scratch/xauth" HOME="$user_dir")
+   as_user=(runuser -u nobody -- env XAUTHORITY="$scratch/xauth" HOME="$user_dir"
+            XDG_CONFIG_HOME="$user_dir/.config")
 fi
 # as_user_in_folder ARGS...: the installed launcher with ARGS, in $user_dir.
 as_user_in_folder() { (cd "$user_dir" && exec "${as_user[@]}" "$root/usr/games/vorago" "$@"); }
@@ -127,8 +122,7 @@ as_user_in_folder() { (cd "$user_dir" && exec "${as_user[@]}" "$root/usr/games/v
 # it could not read or write.
 ends_cleanly() {
    local status=0
-   for _ in $(seq 600); do kill -0 "$2" 2>/dev/null || break; sleep 0.1; done
-   if kill -0 "$2" 2>/dev/null; then fail "$1: still running after a minute"; kill "$2"; fi
+   if ! until_deadline 60 process_ended "$2"; then fail "$1: still running after a minute"; kill "$2"; fi
    wait "$2" || status=$?
    [ "$status" -eq 0 ] || fail "$1: exit status $status: $(cat "$scratch/err")"
    if grep '^vorago: ' "$scratch/err"; then fail "$1: the game complained"; fi

@@ -19,7 +19,7 @@ ensure_xvfb "$@"
 
 work=$(mktemp -d)
 focus=
-trap 'kill_children 9 ${game_pid:-} $focus ${wm_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+at_exit 'kill_children 9 ${game_pid:-} $focus ${wm_pid:-} 2>/dev/null || true; rm -rf "$work"'
 install_game
 
 expect_paused() {
@@ -39,6 +39,18 @@ expect_going_on() {
   [ -n "$(colour_box "$work/$2.png" '#FF00FF')" ] || fail "$2: no ship"
 }
 
+# quit_game WHERE: ESC ends the game with status 0.  With the focus on the
+# game's window, xdotool types through XTEST, and its release of ESC can
+# fail on the window the press just closed: the server would then hold ESC
+# down, and the next game would quit at its start (seen beside stress-ng:
+# the first game of the next mode "ended at start-up with status 0").
+quit_game() {
+  key_to_game Escape
+  wait_exit 10
+  xdotool keyup Escape 2>/dev/null || true
+  [ "$game_status" = 0 ] || fail "exit status $game_status after ESC $1"
+}
+
 for mode in "${DISPLAY_MODES[@]}"; do
   display_mode "$mode"
   echo "==== $mode"
@@ -56,9 +68,7 @@ for mode in "${DISPLAY_MODES[@]}"; do
     key_to_game "$k"
     expect_going_on "$before" "going-on-$k"
     echo "score $before, paused, then $score"
-    key_to_game Escape
-    wait_exit 10
-    [ "$game_status" = 0 ] || fail "exit status $game_status after ESC in flight"
+    quit_game "in flight"
   done
 
   echo "== the focus moving away pauses"
@@ -69,22 +79,26 @@ for mode in "${DISPLAY_MODES[@]}"; do
   xdotool windowfocus --sync "$game_window" 2>/dev/null || true
   "$build/tests/window_manager" focus-away >"$work/focus.out" &
   focus=$!
-  wait_for "the focus moved to another window" grep -q focused "$work/focus.out"
+  wait_for "the focus moved to another window" grep -qs focused "$work/focus.out"
   expect_paused focus-lost
   before=$score
   xdotool windowfocus --sync "$game_window" 2>/dev/null || true
   sleep 0.3
   expect_paused focus-back
   [ "$score" = "$before" ] || fail "the focus coming back went on"
-  kill "$focus"; wait "$focus" 2>/dev/null || true; focus=
+  kill_children TERM "$focus"; wait "$focus" 2>/dev/null || true; focus=
   key_to_game p
   expect_going_on "$before" focus-going-on
+  quit_game "in flight"
 
+  # A flight of its own: the one above, unsteered since P let it go on,
+  # can meet a wall before the next P reaches it (beside stress-ng and
+  # other tests, at a load of 17, that P brought no caption in 30 s).
   echo "== ESC from a pause"
+  launch
+  fly "flight-$mode-esc"
   key_to_game p
   wait_for "the paused caption before ESC" caption_shown before-esc
-  key_to_game Escape
-  wait_exit 10
-  [ "$game_status" = 0 ] || fail "exit status $game_status after ESC in a pause"
+  quit_game "in a pause"
 done
 echo "PASS"

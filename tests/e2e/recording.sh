@@ -4,6 +4,9 @@
 # descent, ESC) is recorded; --replay shows the same frames and makes the
 # same sound calls while other keys are ignored, and ESC ends it early,
 # even while it waits out a long recorded turn (the first one is paced too);
+# P pauses a replay, its picture standing still under a caption, and P
+# again goes on with the same frames and sound calls; ESC ends it paused;
+# the window's title and a caption at the top right say REPLAY.
 # --verify prints the scores the session reached, and refuses a file cut
 # short or not a recording with one line and status 1.  Frames and sound
 # calls are compared through the log that VORAGO_TEST_LOG asks for.
@@ -19,7 +22,7 @@ xvfb_screen=1920x1080x24
 ensure_xvfb "$@"
 
 work=$(mktemp -d)
-trap 'kill_children 9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+at_exit 'kill_children 9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"'
 game_dir=$work/game
 mkdir "$game_dir"
 cp "$build/vorago" "$src"/data/*.wav "$game_dir/"
@@ -53,6 +56,39 @@ wait_exit 90
 [ "$game_status" = 0 ] || fail "exit status $game_status after the replay"
 cmp "$work/record.log" "$work/replay.log" \
   || fail "the replay's frames or sound calls differ: $(diff "$work/record.log" "$work/replay.log" | head -5)"
+
+echo "== P pauses a replay and it goes on; the window's title and a caption say REPLAY"
+# P at once: the pause holds the picture shown then (black, with the
+# captions, when no frame was shown yet).
+VORAGO_TEST_LOG=$work/paused.log start_game "$game_dir" ./vorago --replay "$rec"
+press p
+[ "$(xdotool getwindowname "$game_window")" = "Vorago - REPLAY" ] \
+  || fail "the replay's window title: $(xdotool getwindowname "$game_window")"
+wait_for "the replay's pause caption" shows_centred 28 "PAUSED - press P to go on"
+shows_right 16 REPLAY || fail "no REPLAY caption at the top right: $(text_in text-now 584 16 6)"
+look paused-first
+sleep 1
+look paused-later
+[ "$(diff_pixels "$work/paused-first.png" "$work/paused-later.png")" = 0 ] \
+  || fail "the paused replay's picture moved"
+press p
+paused_gone() { ! shows_centred 28 "PAUSED - press P to go on"; }
+wait_for "the pause caption to go" paused_gone
+shows_right 16 REPLAY || fail "no REPLAY caption after the pause: $(text_in text-now 584 16 6)"
+wait_exit 90
+[ "$game_status" = 0 ] || fail "exit status $game_status after the paused replay: $(cat "$work/stderr")"
+cmp "$work/record.log" "$work/paused.log" \
+  || fail "paused, the replay's frames or sound calls differ: $(diff "$work/record.log" "$work/paused.log" | head -5)"
+
+echo "== ESC ends a paused replay"
+VORAGO_TEST_LOG=$work/paused-esc.log ASAN_OPTIONS=$(no_leak_check) start_game "$game_dir" ./vorago --replay "$rec"
+press p
+wait_for "the replay's pause caption" shows_centred 28 "PAUSED - press P to go on"
+press Escape
+wait_exit 60
+[ "$game_status" = 0 ] || fail "exit status $game_status after ESC in a paused replay"
+shown=$(grep -c ' frame ' "$work/paused-esc.log" || true)
+[ "$shown" -lt "$frames" ] || fail "ESC did not end the paused replay ($shown of $frames frames)"
 
 echo "== recorded at --scale 2, replayed plain and in full screen with a scale"
 VORAGO_TEST_LOG=$work/scaled.log start_game "$game_dir" ./vorago --scale 2 --record "$work/scaled.vrec"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game's own window and the picture that fits the screen, under an
 # Xvfb of 2048x1536: the window is titled Vorago, of class vorago/Vorago,
-# and carries the icon make_icons draws; --scale 1 shows exactly the
+# names the game's process and machine, and carries the icons make_icons
+# draws (the old icon pixmap and _NET_WM_ICON at every size); --scale 1 shows exactly the
 # 640x480 title frame, --scale 2 and 3 a window of 640N x 480N showing
 # that frame enlarged N times pixel for pixel; with a scale, F opens a
 # full screen the size of the desktop with the picture at the largest
@@ -9,8 +10,8 @@
 # --fullscreen opens full screen (falling back to the window with one
 # line when it cannot); --scale auto picks the largest window that fits
 # the desktop, or the window manager's work area less room for a frame;
-# on a desktop smaller than 640x480, F and --fullscreen with a scale leave
-# the game in its window and say so in one line.
+# on a desktop smaller than 640x480, F and --fullscreen, with a scale or
+# without, leave the game in its window and say so in one line.
 # ctest cost: 60
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
@@ -25,7 +26,7 @@ ASAN_OPTIONS=$(no_leak_check); export ASAN_OPTIONS
 
 work=$(mktemp -d)
 grabber=
-trap 'kill_children 9 ${game_pid:-} $grabber 2>/dev/null || true; rm -rf "$work"' EXIT
+at_exit 'kill_children 9 ${game_pid:-} $grabber 2>/dev/null || true; rm -rf "$work"'
 mkdir "$work/game"
 cp "$build/vorago" "$src"/data/*.wav "$work/game/"
 
@@ -41,10 +42,10 @@ is_geometry() { [ "$(geometry)" = "$1" ]; }
 # grab WxH+X+Y FILE: that part of the screen.
 grab() { import -window root -crop "$1" +repage "$2"; }
 
-# Run again by the part below on a desktop of 1920x1080: with no window
-# manager (no work area, no frames) the largest window that fits the
-# desktop; with a work area, the largest that fits it with 64 pixels to
-# spare for a title bar and borders.
+# Run again by the part below on a desktop of 1920x1080: the largest
+# window that fits the desktop, or the work area where one is published,
+# centred in it (with no window manager, there is no frame to leave room
+# for: tests/e2e/placement.sh has openbox's).
 if [ "${3:-}" = auto ]; then
   got=()
   for area in none 0,0,1920,1040 0,0,1920,1000; do
@@ -54,24 +55,38 @@ if [ "${3:-}" = auto ]; then
     got[${#got[@]}]=$(geometry)
     quit
   done
-  [ "${got[*]}" = "1280x960+0+0 1280x960+0+0 640x480+0+0" ] || fail "--scale auto opened ${got[*]}"
+  [ "${got[*]}" = "1280x960+320+60 1280x960+320+40 1280x960+320+20" ] || fail "--scale auto opened ${got[*]}"
   exit 0
 fi
 
 # Run again by the part below on a desktop of 600x400, which cannot hold
-# the picture: with a scale, F leaves the game in its window, as does
-# --fullscreen, each with one line.
+# the picture: with a scale or without, F leaves the game in its window,
+# as does --fullscreen, each with one line (and --scale 2 is brought down
+# to 1, with one line more).
 if [ "${3:-}" = small ]; then
   small_line='^vorago: cannot open full screen: the desktop (600x400) is smaller than the 640x480 picture; '
-  play --scale 1
-  press f; sleep 1
-  kill -0 "$game_pid" 2>/dev/null || fail "F ended the game: $(cat "$work/stderr")"
-  [ "$(geometry)" = "640x480+0+0" ] || fail "F on a small desktop left $(geometry)"
-  [ "$(grep -c '^vorago:' "$work/stderr")" = 1 ] && grep -q "${small_line}still in a window\$" "$work/stderr" \
-    || fail "F on a small desktop: not one line: $(cat "$work/stderr")"
-  quit
+  # options | the window they open
+  for case in "--scale 1|640x480" "|640x480"; do
+    options=${case%%|*}; size=${case#*|}
+    # shellcheck disable=SC2086
+    play $options
+    press f
+    wait_for "the line F says on a small desktop (${options:-no option})" \
+      grep -q "${small_line}still in a window\$" "$work/stderr"
+    kill -0 "$game_pid" 2>/dev/null || fail "F ended the game: $(cat "$work/stderr")"
+    [ "$(geometry)" = "$size+0+0" ] || fail "F on a small desktop (${options:-no option}) left $(geometry)"
+    [ "$(grep -c '^vorago:' "$work/stderr")" = 1 ] \
+      || fail "F on a small desktop (${options:-no option}): not one line: $(cat "$work/stderr")"
+    quit
+  done
   play --fullscreen --scale 2
-  [ "$(geometry)" = "1280x960+0+0" ] || fail "--fullscreen on a small desktop opened $(geometry)"
+  wait_for "the 640x480 window of --fullscreen --scale 2 on a small desktop" is_geometry 640x480+0+0
+  [ "$(grep -c '^vorago:' "$work/stderr")" = 2 ] && grep -q "${small_line}opening a window\$" "$work/stderr" \
+    && grep -qx "vorago: --scale 2 does not fit the work area of the 600x400 monitor; playing at --scale 1" "$work/stderr" \
+    || fail "--fullscreen on a small desktop: not one line: $(cat "$work/stderr")"
+  quit
+  play --fullscreen
+  [ "$(geometry)" = "640x480+0+0" ] || fail "--fullscreen on a small desktop opened $(geometry)"
   [ "$(grep -c '^vorago:' "$work/stderr")" = 1 ] && grep -q "${small_line}opening a window\$" "$work/stderr" \
     || fail "--fullscreen on a small desktop: not one line: $(cat "$work/stderr")"
   quit
@@ -98,14 +113,10 @@ matches() {
 # shows GEOMETRY SUFFIX: the screen's part GEOMETRY comes to show one
 # title frame of that form within 30 s (a display just opened shows its
 # first frame after a tick or so; a loaded machine takes longer).
-shows() {
-  local i
-  for ((i = 0; i < 120; i++)); do
-    grab "$1" "$work/shot.png"
-    matches "$work/shot.png" "$2" && return 0
-    sleep 0.25
-  done
-  return 1
+shows() { until_deadline 30 shows_now "$1" "$2"; }
+shows_now() {
+  grab "$1" "$work/shot.png"
+  matches "$work/shot.png" "$2"
 }
 # flying_in GEOMETRY: that part of the screen shows the ship in flight.
 flying_in() {
@@ -131,6 +142,15 @@ wid=$(current_window)
 "$build/tests/window_icon" "$wid" "$work/icon.ppm" || fail "no icon on the window"
 [ "$(diff_pixels "$work/icon.ppm" "$src/packaging/icons/vorago-48.png")" = 0 ] \
   || fail "the window's icon is not the game's"
+for size in 32 48 64 128; do
+  "$build/tests/window_icon" "$wid" "$work/icon-$size.ppm" "$size" || fail "_NET_WM_ICON at $size"
+  [ "$(diff_pixels "$work/icon-$size.ppm" "$src/packaging/icons/vorago-$size.png")" = 0 ] \
+    || fail "the window's _NET_WM_ICON at $size is not the game's icon"
+done
+[ "$(xprop -id "$wid" _NET_WM_PID)" = "_NET_WM_PID(CARDINAL) = $game_pid" ] \
+  || fail "$(xprop -id "$wid" _NET_WM_PID), the game is $game_pid"
+[ "$(xprop -id "$wid" WM_CLIENT_MACHINE)" = "WM_CLIENT_MACHINE(STRING) = \"$(hostname)\"" ] \
+  || fail "$(xprop -id "$wid" WM_CLIENT_MACHINE), the machine is $(hostname)"
 grep -qx 'StartupWMClass=Vorago' "$src/packaging/vorago.desktop.in" \
   || fail "the desktop entry does not name the window's class"
 [ "$(geometry)" = "640x480+0+0" ] || fail "the default window is $(geometry)"
@@ -141,11 +161,34 @@ echo "== --scale 1, 2, 3"
 for n in 1 2 3; do
   enlarged "$n"
   play --scale "$n"
-  size=$((640 * n))x$((480 * n))
-  [ "$(geometry)" = "$size+0+0" ] || fail "--scale $n opened $(geometry)"
-    shows "$size+0+0" "-x$n" || fail "--scale $n is not the title frame enlarged $n times within 30 s"
+  size=$(centred $((640 * n))x$((480 * n)))
+  wait_for "--scale $n opening $size (it is $(geometry))" is_geometry "$size"
+  shows "$size" "-x$n" || fail "--scale $n is not the title frame enlarged $n times within 30 s"
   quit
 done
+
+echo "== --scale 1: paused, then the window resized, shows the paused picture enlarged"
+# At 640x480 the library's own window shows the picture; resized, the
+# server enlarges it, at once, though no frame comes while paused.
+play --scale 1
+at=$(centred 640x480)
+press Return
+wait_for "the ship in flight after ENTER" flying_in "$at"
+press p
+frozen() {
+  grab "$at" "$work/paused-a.png"; sleep 0.3; grab "$at" "$work/paused-b.png"
+  [ "$(diff_pixels "$work/paused-a.png" "$work/paused-b.png")" = 0 ]
+}
+wait_for "the picture to stand still after P" frozen
+convert "$work/paused-a.png" -sample 200% "$work/paused-x2.png"
+xdotool windowsize "$(current_window)" 1280 960
+big=1280x960+${at#*+}
+paused_enlarged() {
+  grab "$big" "$work/paused-big.png"
+  [ "$(diff_pixels "$work/paused-big.png" "$work/paused-x2.png")" = 0 ]
+}
+wait_for "the paused picture enlarged 2 times in the resized window" paused_enlarged
+quit
 
 echo "== --scale 2: F shows the picture at 3 in a 2048x1536 full screen, W the window again"
 in_full_screen 3 2048 1536
@@ -153,12 +196,12 @@ ASAN_OPTIONS=$with_leak_check play --scale 2
 press f
 shows 2048x1536+0+0 -full3 || fail "F did not show the picture at 3, centred on black, within 30 s"
 press w
-wait_for "the 1280x960 window after W" is_geometry 1280x960+0+0
-shows 1280x960+0+0 -x2 || fail "W did not show the picture at 2 within 30 s"
+wait_for "the 1280x960 window after W" is_geometry "$(centred 1280x960)"
+shows "$(centred 1280x960)" -x2 || fail "W did not show the picture at 2 within 30 s"
 
 echo "== --scale 2: flight plays as at 640x480, in 2x2 blocks"
 press Return
-wait_for "the ship in flight after ENTER" flying_in 1280x960+0+0
+wait_for "the ship in flight after ENTER" flying_in "$(centred 1280x960)"
 convert "$work/flight-1.png" -sample 200% "$work/flight-2.png"
 [ "$(diff_pixels "$work/flight.png" "$work/flight-2.png")" = 0 ] \
   || fail "the flight is not drawn in 2x2 blocks"
@@ -180,7 +223,7 @@ quit
 play --fullscreen --scale 2
 shows 2048x1536+0+0 -full3 || fail "--fullscreen --scale 2 does not show the picture at 3 within 30 s"
 press w
-wait_for "the 1280x960 window after W" is_geometry 1280x960+0+0
+wait_for "the 1280x960 window after W" is_geometry "$(centred 1280x960)"
 quit
 
 echo "== --fullscreen while another client holds the keyboard: the window"

@@ -20,7 +20,7 @@ xvfb_screen=1920x1080x24
 ensure_xvfb "$@"
 
 work=$(mktemp -d)
-trap 'kill_children 9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+at_exit 'kill_children 9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"'
 install_game
 screens=(title flight full)
 

@@ -16,7 +16,7 @@ build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 ensure_xvfb "$@"
 
 work=$(mktemp -d)
-trap 'kill_children 9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+at_exit 'kill_children 9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"'
 install_game
 # The sanitizer's runtime need not come first when the shim is preloaded.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"

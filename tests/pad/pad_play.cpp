@@ -10,7 +10,8 @@
  * The loop is driven as the unit tests drive it (loop_turn with
  * tick_count set), with the library's real window, so every turn's frame
  * can be compared exactly: play on the pads shows the same frames as the
- * same play on the keyboard, and its recording replays to them. */
+ * same play on the keyboard, and its recording replays to them (the
+ * replay's caption aside). */
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include "game/startup.h"
 #include "platform/display/display.h"
 #include "platform/pad/gamepad.h"
+#include "render/frame.h"
 
 namespace {
 
@@ -126,9 +128,9 @@ void pad_hold(SDL_Joystick *j, int held, int was)
       button(j, PAD_START, held & START);
 }
 
-/* The keyboard's way to the same play: a press of Start is a press of P
- * in flight, and Start held is ENTER on the title and wreck screens, as
- * the player would type it. */
+/* The keyboard's way to the same play, as the player would type it: a
+ * press of A or Start is a press of ENTER on the title and wreck
+ * screens, and a press of Start in flight a press of P. */
 void keyboard_hold(int held, int was)
 {
    key[KEY_LEFT] = held & LEFT ? -1 : 0;
@@ -137,8 +139,9 @@ void keyboard_hold(int held, int was)
    key[KEY_DOWN] = held & DOWN ? -1 : 0;
    key_shifts = held & (FINE | FINE_TRIGGER) ? KB_SHIFT_FLAG : 0;
    bool flying = game.mode == MODE_FLYING && !game.restart_pending;
-   key[KEY_ENTER] = held & ENTER || (held & START && !flying) ? -1 : 0;
-   key[KEY_P] = held & START && !(was & START) && flying ? -1 : 0;
+   int pressed = held & ~was;
+   key[KEY_ENTER] = pressed & (ENTER | START) && !flying ? -1 : 0;
+   key[KEY_P] = pressed & START && flying ? -1 : 0;
 }
 
 struct STEP {
@@ -148,7 +151,7 @@ struct STEP {
 /* From the title: A starts a descent; steering on stick and d-pad, with
  * the shoulder and the trigger; Start pauses, waits, resumes; the ship
  * hits the wall; Start on the wreck screen restarts, held on into the new
- * descent, which it does not pause; a little flight. */
+ * descent, which it neither holds back nor pauses; a little flight. */
 const std::vector<STEP> PLAY = {
    {3, 2, 0},
    {1, 1, ENTER},
@@ -189,10 +192,13 @@ std::ostream &operator<<(std::ostream &os, const SEEN &s)
              << (s.paused ? " paused" : "") << "}";
 }
 
+/* What the screen shows, but for the box where a replay says "REPLAY"
+ * (its only mark on the picture, top right). */
 uint64_t screen_hash(void)
 {
    BITMAP *copy = create_bitmap_ex(bitmap_color_depth(screen), SCREEN_W, SCREEN_H);
    blit(screen, copy, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+   rectfill(copy, SCREEN_W - 8 - 6 * 8, REPLAY_CAPTION_Y, SCREEN_W - 9, REPLAY_CAPTION_Y + 7, 0);
    uint64_t h = 1469598103934665603ull;
    int bytes = SCREEN_W * ((bitmap_color_depth(screen) + 7) / 8);
    for (int y = 0; y < SCREEN_H; y++)
@@ -215,11 +221,13 @@ void release_keyboard(void)
    key_shifts = 0;
 }
 
-/* The title screen of a fresh run, the screen cleared. */
+/* The title screen of a fresh run, the screen cleared, no press of the
+ * pad left untaken. */
 void fresh_run(unsigned seed)
 {
    release_keyboard();
    gamepad_poll();
+   gamepad_enter_pressed();
    gamepad_start_pressed();
    tick_count = 0;
    srand(seed);
@@ -535,6 +543,45 @@ TEST_F(Gamepad, RecordingOfThePadReplaysToTheSameFrames)
    std::vector<SEEN> replayed = play(PLAY, NOTHING, game_seed());
    EXPECT_TRUE(session_close());
    expect_same(live, replayed);
+}
+
+/* A held by a pad whose button sticks (its last event left it down):
+ * its press starts one descent, which begins though A stays down; on the
+ * wreck screen A starts nothing more, the keyboard's ENTER starts the
+ * next descent, and its ESC ends the game. */
+TEST_F(Gamepad, ButtonStuckDownStartsOneDescentAndLeavesTheKeysToTheKeyboard)
+{
+   SDL_Joystick *j = attached[0];
+   fresh_run(3);
+   button(j, PAD_A, true);
+   one_turn(1);
+   one_turn(1);
+   EXPECT_EQ(game.mode, MODE_FLYING);
+   EXPECT_FALSE(game.restart_pending);
+   key[KEY_LEFT] = -1;
+   for (int i = 0; i < 500 && game.mode == MODE_FLYING; i++)
+      one_turn(2);
+   key[KEY_LEFT] = 0;
+   ASSERT_EQ(game.mode, MODE_WRECKED);
+   for (int i = 0; i < 5; i++)
+      one_turn(2);
+   EXPECT_EQ(game.mode, MODE_WRECKED);
+
+   key[KEY_ENTER] = -1;
+   one_turn(1);
+   key[KEY_ENTER] = 0;
+   one_turn(1);
+   EXPECT_EQ(game.mode, MODE_FLYING);
+   EXPECT_FALSE(game.restart_pending);
+   EXPECT_EQ(game.score, 0);
+
+   key[KEY_ESC] = -1;
+   tick_count = 1;
+   EXPECT_TRUE(loop_turn());
+   EXPECT_TRUE(game.quit_requested);
+   key[KEY_ESC] = 0;
+   game.quit_requested = false;
+   button(j, PAD_A, false);
 }
 
 namespace {

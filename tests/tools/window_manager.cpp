@@ -4,7 +4,8 @@
  *                                 button does (WM_DELETE_WINDOW);
  *   window_manager focus-away     maps a window of its own and gives it
  *                                 the keyboard focus, prints "focused",
- *                                 and keeps it until killed;
+ *                                 and keeps it until killed (a window
+ *                                 manager is woken until it maps it);
  *   window_manager cover X Y W H  maps a window of its own there, above
  *                                 all others (override-redirect), prints
  *                                 "covering", and keeps it until killed;
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 
 #include <X11/Xlib.h>
@@ -43,16 +45,35 @@ static int close_window(Display *d, Window w)
                        (long)XInternAtom(d, "WM_DELETE_WINDOW", False), CurrentTime, 0, 0);
 }
 
+/* Waits for the MapNotify of w.  A window manager that has just started
+ * can hold the map request it has read: openbox 3.6 reads events into a
+ * queue of its own while it starts, and its main loop sleeps while they
+ * wait there, since it asks only Xlib whether events are pending.  Alone
+ * on the display, the window would wait for ever.  Every 0.1 s without
+ * the map, a message of no meaning to it, sent where only a window
+ * manager hears it, wakes it up. */
+static void await_map(Display *d, Window w)
+{
+   Window root = DefaultRootWindow(d);
+   for (;;) {
+      while (XPending(d)) {
+         XEvent e;
+         XNextEvent(d, &e);
+         if (e.type == MapNotify && e.xmap.window == w)
+            return;
+      }
+      pollfd p = {ConnectionNumber(d), POLLIN, 0};
+      if (poll(&p, 1, 100) == 0)
+         send_message(d, root, SubstructureRedirectMask, root, "VORAGO_WAKE", 0, 0, 0, 0);
+   }
+}
+
 static int focus_away(Display *d)
 {
    Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 700, 600, 50, 50, 0, 0, 0);
    XSelectInput(d, w, StructureNotifyMask);
    XMapWindow(d, w);
-   for (XEvent e;;) {
-      XNextEvent(d, &e);
-      if (e.type == MapNotify)
-         break;
-   }
+   await_map(d, w);
    XSetInputFocus(d, w, RevertToParent, CurrentTime);
    XSync(d, False);
    printf("focused\n");

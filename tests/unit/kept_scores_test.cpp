@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/game.h"
+#include "game/kept_proof.h"
 #include "platform/files/kept_scores.h"
 #include "platform/files/recording.h"
 #include "support.h"
@@ -32,6 +34,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+/* An entry's bytes in the table the game writes. */
+const size_t ENTRY = 4 + 8 + 8 + 4 + KEPT_HASH_SIZE;
 
 std::string read_bytes(const std::string &path)
 {
@@ -78,6 +83,7 @@ protected:
       root = name;
       dir = root + "/vorago";
       setenv("XDG_STATE_HOME", root.c_str(), 1);
+      kept_scores_fresh_start();
    }
    void TearDown() override
    {
@@ -94,12 +100,13 @@ protected:
       return ::testing::internal::GetCapturedStderr();
    }
 
-   /* The scores --scores lists, and what it said on stderr. */
-   std::vector<unsigned> listed(std::string *said = nullptr)
+   /* The scores --scores lists, and what it said on stderr; `check`
+    * proves each entry (none: the table's word is taken). */
+   std::vector<unsigned> listed(std::string *said = nullptr, KEPT_CHECK check = nullptr)
    {
       ::testing::internal::CaptureStdout();
       ::testing::internal::CaptureStderr();
-      int status = kept_scores_print();
+      int status = kept_scores_print(check);
       std::string out = ::testing::internal::GetCapturedStdout();
       std::string err = ::testing::internal::GetCapturedStderr();
       EXPECT_EQ(status, 0) << err;
@@ -191,7 +198,7 @@ TEST_F(KeptScores, HostileFilesAreSetAsideWithOneLineAndTheRestKept)
       {"table truncated", true, [](const std::string &p) { fs::resize_file(p, 30); }, "cut short"},
       {"table empty", true, [](const std::string &p) { fs::resize_file(p, 0); }, "not a table of kept scores"},
       {"table bit-flipped", true, flip(20, false), "the checksum does not match"},
-      {"table bit-flipped, sealed: order", true, flip(11 + 28 + 3, true), "inconsistent: entries out of order"},
+      {"table bit-flipped, sealed: order", true, flip(11 + ENTRY + 3, true), "inconsistent: entries out of order"},
       {"table bit-flipped, sealed: count", true, flip(10, true), "inconsistent: more than ten entries"},
       {"table of a newer game", true, flip(8, true), "made by a newer game"},
       {"table foreign", true, [](const std::string &p) { write_bytes(p, "rank score date\n"); },
@@ -238,7 +245,9 @@ TEST_F(KeptScores, HostileFilesAreSetAsideWithOneLineAndTheRestKept)
 
       std::string said = offer(250);
       std::string aside = victim + ".set-aside-1";
-      EXPECT_EQ(said, "vorago: " + victim + ": " + c.line + "; set aside as " + aside + "\n");
+      /* A table set aside takes the recordings it named along. */
+      std::string along = c.on_table ? " (with the 3 recordings beside it)" : "";
+      EXPECT_EQ(said, "vorago: " + victim + ": " + c.line + "; set aside as " + aside + along + "\n");
       EXPECT_TRUE(fs::exists(fs::symlink_status(aside))) << "not set aside";
       if (fs::exists(elsewhere)) {
          EXPECT_EQ(read_bytes(elsewhere), before) << "the link's target changed";
@@ -247,6 +256,63 @@ TEST_F(KeptScores, HostileFilesAreSetAsideWithOneLineAndTheRestKept)
                                               : std::vector<unsigned>{300, 250, 100};
       EXPECT_EQ(listed(), want);
    }
+}
+
+/* Each entry is proven by replaying its recording: a claim its recording
+ * does not replay to (the table edited and sealed again) is set aside with
+ * one line and dropped from the table, so the next reading says nothing;
+ * two recordings that differ only in a sealed header (same size, same
+ * CRC-32 of the whole file) are told apart by the table. */
+TEST_F(KeptScores, EachScoreIsProvenByItsRecordingAndTheRecordingsToldApart)
+{
+   /* two-descents.vrec: its last descent ended at 106. */
+   ASSERT_EQ(offer(106), "");
+   ASSERT_EQ(offer(5000), "");
+   std::string claimed = recording(1);
+   std::string said;
+   EXPECT_EQ(listed(&said, kept_proof), (std::vector<unsigned>{106}));
+   EXPECT_EQ(said, "vorago: " + claimed + ": replays to 106, not to the 5000 the table claims; "
+                   "set aside as " + claimed + ".set-aside-1\n");
+   EXPECT_EQ(listed(&said, kept_proof), (std::vector<unsigned>{106}));
+   EXPECT_EQ(said, "");
+   fresh_game();
+
+   /* Another seed, the header sealed again: the same size and the same
+    * CRC-32 of the whole file, another session. */
+   std::string path = recording(1), b = read_bytes(path);
+   size_t seed_at = 11 + (unsigned char)b[10];
+   b[seed_at] ^= 0x01;
+   set_le32(&b, seed_at + 4, rec_crc32(0, (const unsigned char *)b.data(), seed_at + 4));
+   std::string before = read_bytes(path);
+   ASSERT_EQ(b.size(), before.size());
+   ASSERT_EQ(rec_crc32(0, (const unsigned char *)b.data(), b.size()),
+             rec_crc32(0, (const unsigned char *)before.data(), before.size()));
+   write_bytes(path, b);
+   EXPECT_EQ(listed(&said), (std::vector<unsigned>{}));
+   EXPECT_EQ(said, "vorago: " + path + ": not the recording the table names; set aside as " +
+                   path + ".set-aside-1\n");
+}
+
+/* A check that could not be made (no process for the proof, a replay
+ * that died) proves nothing either way: the entry and its recording stay
+ * as they are, after one line, and the next reading proves it. */
+TEST_F(KeptScores, AnEntryThatCannotBeCheckedNowIsKept)
+{
+   ASSERT_EQ(offer(106), "");
+   std::string path = recording(1), before = read_bytes(table());
+   KEPT_CHECK cannot = [](const std::vector<unsigned char> &, uint32_t, int *,
+                          bool *unproven) -> const char * {
+      *unproven = true;
+      return "cannot be replayed (no process)";
+   };
+   std::string said;
+   EXPECT_EQ(listed(&said, cannot), (std::vector<unsigned>{106}));
+   EXPECT_EQ(said, "vorago: " + path + ": cannot be replayed (no process)\n");
+   EXPECT_EQ(read_bytes(table()), before);
+   EXPECT_TRUE(fs::exists(path));
+   EXPECT_EQ(listed(&said, kept_proof), (std::vector<unsigned>{106}));
+   EXPECT_EQ(said, "");
+   fresh_game();
 }
 
 /* Runs `body` in a child, its stderr returned; the child's exit status

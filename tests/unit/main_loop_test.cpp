@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
+#include "game/input.h"
 #include "game/main_loop.h"
 #include "platform/display/display.h"
+#include "platform/process/requests.h"
 #include "support.h"
 
 namespace {
@@ -178,6 +180,45 @@ TEST_F(MainLoop, EscInFlightStillLetsACrashExplode)
    EXPECT_EQ(game.particles[0].colour, game.col_green);
    EXPECT_TRUE(end_descent());
    EXPECT_EQ(game.high_score, 1);
+}
+
+/* ENTER held on while its restart waits for its release swallows no
+ * ESC: ESC seen in such a tick, held or tapped, on the title or the
+ * wreck screen, ends the program at the next turn with no frame shown.
+ * In the tick of the ENTER that asks for the restart, ESC stays unread. */
+TEST_F(MainLoop, EscQuitsWhileEnterIsHeld)
+{
+   struct { int mode; bool tapped; } cases[] = {
+      { MODE_TITLE, false }, { MODE_TITLE, true }, { MODE_WRECKED, false }, { MODE_WRECKED, true },
+   };
+   for (const auto &c : cases) {
+      SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.tapped ? ", ESC tapped" : ", ESC held"));
+      fresh_game();
+      requests_clear();
+      mark_screen();
+      game.mode = c.mode;
+      key[KEY_ENTER] = -1;
+      key[KEY_ESC] = -1;
+      tick_count = 1;
+      EXPECT_FALSE(loop_turn());
+      EXPECT_TRUE(game.restart_pending);
+      EXPECT_FALSE(game.quit_requested);
+
+      if (c.tapped) {
+         key[KEY_ESC] = 0;
+         input_key_event(KEY_ESC);
+         input_key_event(KEY_ESC | 0x80);
+      }
+      tick_count = 1;
+      EXPECT_FALSE(loop_turn());
+      EXPECT_TRUE(loop_turn());
+      EXPECT_TRUE(game.quit_requested);
+      EXPECT_TRUE(game.restart_pending);
+      EXPECT_FALSE(frame_shown());
+      EXPECT_TRUE(end_descent());
+      release_keys();
+      requests_clear();
+   }
 }
 
 TEST_F(MainLoop, WreckedTicksMoveTheParticles)

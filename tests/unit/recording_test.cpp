@@ -404,6 +404,45 @@ TEST(RecordedTaps, ReplayTheSameFramesSoundsAndScore)
    expect_replays(rec, live_log, replay_log, score);
 }
 
+/* ESC tapped while ENTER, held on the wreck screen, keeps the restart
+ * waiting: the recording keeps it with its turn, the replay ends where
+ * the play ended, and the wrecked descent counts. */
+TEST(RecordedEscape, WhileEnterIsHeldEndsTheReplayWhereThePlayEnded)
+{
+   fs::path dir = fs::temp_directory_path();
+   std::string rec = (dir / "vorago-escape.vrec").string();
+   std::string live_log = (dir / "vorago-escape-live.log").string();
+   std::string replay_log = (dir / "vorago-escape-replay.log").string();
+
+   start_recording(rec, live_log, 13);
+   start_descent();
+   live_turn(1, 0, 0);
+   EXPECT_FALSE(live_turn(1, KEY_ENTER, 0));
+   ASSERT_TRUE(live_turn(1, 0, 0));           /* the title ends */
+   EXPECT_FALSE(end_descent());
+   start_descent();
+   for (int i = 0; i < 500 && game.mode == MODE_FLYING; i++)
+      live_turn(2, KEY_LEFT, 0);
+   ASSERT_EQ(game.mode, MODE_WRECKED);
+   int score = game.score;
+   EXPECT_FALSE(live_turn(1, KEY_ENTER, 0));  /* the restart waits */
+   EXPECT_FALSE(live_turn(2, KEY_ENTER, 0));
+   release_keys();
+   key[KEY_ENTER] = -1;
+   input_key_event(KEY_ESC);
+   input_key_event(KEY_ESC | 0x80);
+   tick_count = 1;
+   EXPECT_FALSE(loop_turn());
+   ASSERT_TRUE(live_turn(1, KEY_ENTER, 0));
+   EXPECT_TRUE(game.quit_requested);
+   EXPECT_EQ(game.score, score);
+   EXPECT_TRUE(end_descent());
+   EXPECT_TRUE(session_close());
+   test_log_stop();
+
+   expect_replays(rec, live_log, replay_log, score);
+}
+
 /* A descent ended by a quit signal or the close button, recorded through
  * the real loop, is unfinished: in the live session's log, in a replay
  * and in what --verify prints, which counts no best for it. */

@@ -29,8 +29,11 @@ protected:
 
 TEST_F(Requests, SignalsRaiseRequestsAndEndNothing)
 {
+   signals_ignore_file_limit();
+   signals_hold();
    signals_install();
    raise(SIGPIPE);                    /* ignored: still here */
+   raise(SIGXFSZ);
    EXPECT_EQ(requests_take(), 0);
    raise(SIGCONT);
    EXPECT_EQ(requests_take(), REQUEST_CONTINUED);
@@ -46,7 +49,7 @@ TEST_F(Requests, SignalsRaiseRequestsAndEndNothing)
       EXPECT_EQ(requests_take(), REQUEST_QUIT);
       EXPECT_EQ(requests_exit_status(), c.status);
    }
-   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCONT, SIGPIPE})
+   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCONT, SIGPIPE, SIGXFSZ})
       signal(s, SIG_DFL);
 }
 

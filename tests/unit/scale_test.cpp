@@ -20,26 +20,6 @@ TEST(Scale, LargestWholeScaleThatFits)
       EXPECT_EQ(scale_to_fit(c.w, c.h), c.want) << c.w << "x" << c.h;
 }
 
-/* A window manager's work area loses room for the frame; with none, the
- * desktop counts whole. */
-TEST(Scale, AutoChoice)
-{
-   struct { bool area; int aw, ah, dw, dh, want; } cases[] = {
-      {false, 0, 0, 1920, 1080, 2},
-      {false, 0, 0, 1024, 768, 1},
-      {false, 0, 0, 2560, 1600, 3},
-      {true, 1920 - 4, 1040, 1920, 1080, 2},
-      {true, 1280 + FRAME_ROOM_W, 960 + FRAME_ROOM_H, 9999, 9999, 2},
-      {true, 1280 + FRAME_ROOM_W, 959 + FRAME_ROOM_H, 9999, 9999, 1},
-      {true, 1279 + FRAME_ROOM_W, 960 + FRAME_ROOM_H, 9999, 9999, 1},
-      {true, 2560, 1400, 2560, 1440, 2},
-      {true, 10, 10, 1920, 1080, 1},
-   };
-   for (auto c : cases)
-      EXPECT_EQ(scale_auto_choice(c.area, c.aw, c.ah, c.dw, c.dh), c.want)
-         << c.area << " " << c.aw << "x" << c.ah << " " << c.dw << "x" << c.dh;
-}
-
 TEST(Scale, PictureCentred)
 {
    struct { int scale, w, h, x, y; } cases[] = {

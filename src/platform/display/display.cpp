@@ -1,12 +1,13 @@
 /* Opening, switching and showing on the display. */
 #include <cstdio>
 
+#include <X11/Xlib.h>
+
 #include "platform/display/display.h"
 #include "platform/display/scaled_view.h"
 #include "platform/display/window_events.h"
 #include "platform/game_facts.h"
 #include "platform/process/options.h"
-#include "platform/process/test_log.h"
 
 static bool in_fullscreen = false;
 static bool headless = false;   /* --verify: no display, none needed */
@@ -24,6 +25,7 @@ static bool open_mode(bool fullscreen)
    int card = fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
    if (!scaled())
       view_release();   /* a scale given up (the benchmarks do) */
+   window_events_before_mode();
    if (scaled() ? !view_open(fullscreen) : set_gfx_mode(card, 640, 480, 0, 0) != 0)
       return false;
    in_fullscreen = fullscreen;
@@ -31,14 +33,29 @@ static bool open_mode(bool fullscreen)
    return true;
 }
 
-/* With a scale, full screen fills the monitor the window is on: on a
- * monitor smaller than the picture it would cut the picture off, so the
- * game stays in (or opens) its window, and the line says why, ending in
- * `then`. */
+/* Without a scale, full screen is the library's window over the whole X
+ * screen, the picture centred in it.  The screen's size is asked afresh,
+ * on a short connection: it may have changed since the game started.
+ * True when it cannot be asked. */
+static bool screen_holds_picture(int *w, int *h)
+{
+   Display *d = XOpenDisplay(NULL);
+   if (!d)
+      return true;
+   *w = DisplayWidth(d, DefaultScreen(d));
+   *h = DisplayHeight(d, DefaultScreen(d));
+   XCloseDisplay(d);
+   return *w >= PICTURE_W && *h >= PICTURE_H;
+}
+
+/* Full screen fills the X screen, or with a scale the monitor the window
+ * is on: on one smaller than the picture it would cut the picture off,
+ * so the game stays in (or opens) its window, and the line says why,
+ * ending in `then`. */
 static bool too_small_for_fullscreen(const char *then)
 {
    int w, h;
-   if (!scaled() || view_fullscreen_fits(&w, &h))
+   if (scaled() ? view_fullscreen_fits(&w, &h) : screen_holds_picture(&w, &h))
       return false;
    fprintf(stderr, "vorago: cannot open full screen: the desktop (%dx%d) is smaller than "
            "the %dx%d picture; %s\n", w, h, PICTURE_W, PICTURE_H, then);
@@ -118,7 +135,6 @@ bool display_is_open(void)
 
 void display_show(BITMAP *frame)
 {
-   test_log_frame(frame);
    if (!screen)
       return;
    if (scaled())

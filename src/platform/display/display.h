@@ -10,8 +10,9 @@
  * on stderr, when it cannot be opened. */
 bool display_open(void);
 
-/* F and W: reopen full screen or windowed.  With a scale, F on a desktop
- * smaller than the picture leaves the game in its window with one line.
+/* F and W: reopen full screen or windowed.  F on a desktop smaller than
+ * the picture (with a scale, on a monitor smaller than it) leaves the
+ * game in its window with one line.
  * When the requested mode fails,
  * the mode the game was in is reopened (or else a window), and one line
  * says what failed and what the game is in now; when nothing opens, one

@@ -15,14 +15,6 @@ int scale_to_fit(int w, int h)
    return n;
 }
 
-int scale_auto_choice(bool has_work_area, int area_w, int area_h,
-                      int desktop_w, int desktop_h)
-{
-   if (has_work_area)
-      return scale_to_fit(area_w - FRAME_ROOM_W, area_h - FRAME_ROOM_H);
-   return scale_to_fit(desktop_w, desktop_h);
-}
-
 void scale_centre(int scale, int w, int h, int *x, int *y)
 {
    *x = (w - PICTURE_W * scale) / 2;

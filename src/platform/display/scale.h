@@ -7,21 +7,9 @@
 
 #include <allegro.h>
 
-/* Room left for a window manager's frame (title bar and borders) when
- * --scale auto measures a work area a window manager reports. */
-#define FRAME_ROOM_W   16
-#define FRAME_ROOM_H   64
-
 /* The largest whole scale, 1 .. SCALE_MAX, at which 640N x 480N fits in
  * w x h; 1 when not even the picture itself fits. */
 int scale_to_fit(int w, int h);
-
-/* --scale auto: the largest scale whose window fits the space a window
- * may take.  With a window manager's work area (has_work_area), that
- * area less room for the frame; without one (no window manager, no
- * frames), the whole desktop of desktop_w x desktop_h. */
-int scale_auto_choice(bool has_work_area, int area_w, int area_h,
-                      int desktop_w, int desktop_h);
 
 /* Where the picture sits at `scale` in a display of w x h: centred, its
  * top left corner at (*x, *y), which may be negative if it does not fit. */

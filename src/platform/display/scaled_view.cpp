@@ -3,66 +3,62 @@
  * ask the window manager for full screen and back, so neither changes the
  * library's display.  When the server's view cannot start, the library
  * shows the 640x480 picture as without a scale. */
+#include <cstdio>
+
 #include <X11/Xlib.h>
 
 #include "platform/display/monitors.h"
+#include "platform/display/placement.h"
 #include "platform/display/scale.h"
 #include "platform/display/scaled_view.h"
 #include "platform/display/server_view.h"
 #include "platform/game_facts.h"
 #include "platform/process/options.h"
 
-static int settled_from = 0;        /* the options.scale the size was settled from */
+static int placed_for = 0;          /* the options.scale the window was placed for */
 static int window_w = PICTURE_W, window_h = PICTURE_H;
 static bool library_only = false;   /* the server's view could not start */
-
-/* The space a window may take on the primary monitor (the window does
- * not exist yet): the work area's part on it less room for a frame, or
- * with no window manager the whole monitor. */
-static void window_space(int *w, int *h, bool *framed)
-{
-   *w = 0;
-   *h = 0;
-   *framed = false;
-   Display *d = XOpenDisplay(NULL);
-   if (!d)
-      return;
-   AREA monitor, area;
-   monitor_of(d, NULL, &monitor);
-   *framed = work_area_on(d, monitor, &area);
-   if (!*framed)
-      area = monitor;
-   *w = area.w;
-   *h = area.h;
-   XCloseDisplay(d);
-}
-
-/* Once per --scale: auto and fit ask the desktop only the first time. */
-static void settle_size(void)
-{
-   if (settled_from == options.scale)
-      return;
-   settled_from = options.scale;
-   int scale = options.scale, w = 0, h = 0;
-   bool framed = false;
-   if (scale == SCALE_AUTO || scale == SCALE_FIT)
-      window_space(&w, &h, &framed);
-   if (scale == SCALE_FIT) {
-      scale_fit_size(framed ? w - FRAME_ROOM_W : w, framed ? h - FRAME_ROOM_H : h,
-                     &window_w, &window_h);
-      return;
-   }
-   if (scale == SCALE_AUTO)
-      scale = scale_auto_choice(framed, w, h, w, h);
-   window_w = PICTURE_W * scale;
-   window_h = PICTURE_H * scale;
-}
+static bool in_fullscreen = false;
+static AREA placed = {0, 0, 0, 0};  /* the frame's outer corner and the inside's size, as last placed */
+static ROOM placed_room;            /* the room, and the frame, it was placed in */
+/* The monitors changed while in full screen: back in the window, once
+ * it has its former size and place, is it still wholly on a monitor? */
+static bool monitors_changed_in_full = false;
+static bool check_when_configured = false;
 
 void view_window_size(int *w, int *h)
 {
-   settle_size();
    *w = window_w;
    *h = window_h;
+   if (placed_for == 0 && options.scale > 0) {
+      *w = PICTURE_W * options.scale;
+      *h = PICTURE_H * options.scale;
+   }
+}
+
+/* The window's final size and place, once the library's window exists and
+ * the window manager (if any) has put it on a monitor: sized for that
+ * monitor's work area, frame and all, and centred in it.  A whole scale
+ * too large for it is brought down, and one line says so, once. */
+static void place_window(bool by_window)
+{
+   static bool told = false;
+   DESK desk;
+   server_view_desk(&desk, by_window);
+   ROOM room;
+   placement_room(desk, &room);
+   int n = placement_size(options.scale, room, &window_w, &window_h);
+   if (options.scale > 0 && n < options.scale && !told) {
+      fprintf(stderr, "vorago: --scale %d does not fit the work area of the %dx%d monitor; "
+              "playing at --scale %d\n", options.scale, desk.monitor.w, desk.monitor.h, n);
+      told = true;
+   }
+   int x, y;
+   placement_centre(room, window_w, window_h, &x, &y);
+   server_view_place(x, y, window_w, window_h);
+   placed_for = options.scale;
+   placed = AREA{x, y, window_w, window_h};
+   placed_room = room;
 }
 
 bool view_fullscreen_fits(int *w, int *h)
@@ -88,9 +84,6 @@ bool view_open(bool fullscreen)
       int card = fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
       return set_gfx_mode(card, PICTURE_W, PICTURE_H, 0, 0) == 0;
    }
-   bool resettled = settled_from != options.scale;
-   int w, h;
-   view_window_size(&w, &h);
    if (!screen || !server_view_running()) {
       server_view_stop();
       if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, PICTURE_W, PICTURE_H, 0, 0) != 0)
@@ -99,20 +92,90 @@ bool view_open(bool fullscreen)
          library_only = true;
          return fullscreen ? view_open(true) : true;
       }
-      server_view_resize(w, h);
+      place_window(false);
    }
-   else if (resettled)
-      server_view_resize(w, h);
+   else if (placed_for != options.scale)
+      place_window(false);
+   if (in_fullscreen && !fullscreen) {
+      /* What came before the switch says nothing of the window after. */
+      if (server_view_news() & NEWS_MONITORS)
+         monitors_changed_in_full = true;
+      check_when_configured = monitors_changed_in_full;
+      monitors_changed_in_full = false;
+   }
    server_view_fullscreen(fullscreen);
+   in_fullscreen = fullscreen;
    return true;
+}
+
+/* A frame that changed round a window still where it was placed (the
+ * player has not moved or resized it) is fitted into its place again.
+ * The manager may change the frame before or after it moves the window
+ * there, so both are looked at. */
+static void follow_frame(void)
+{
+   DESK desk;
+   server_view_desk(&desk, true);
+   /* Only a window manager's frame changes; one gone since leaves the
+    * window where it is, where the player may have moved it. */
+   if (!desk.managed)
+      return;
+   ROOM room;
+   placement_room(desk, &room);
+   if (room.left == placed_room.left && room.right == placed_room.right &&
+       room.top == placed_room.top && room.bottom == placed_room.bottom)
+      return;
+   /* The manager puts the frame's outer corner where it was asked. */
+   AREA now = server_view_window();
+   if (now.x - room.left == placed.x && now.y - room.top == placed.y && now.w == placed.w &&
+       now.h == placed.h)
+      place_window(true);
+}
+
+/* The monitors changed: a window no longer wholly on the monitor it is
+ * (most) on, frame and all, is sized for that monitor and centred there
+ * again; full screen covers its monitor again. */
+static void follow_monitors(void)
+{
+   if (in_fullscreen) {
+      server_view_refit();
+      return;
+   }
+   AREA now = server_view_window();
+   DESK desk;
+   server_view_desk(&desk, true);
+   ROOM room;
+   placement_room(desk, &room);
+   const AREA &a = room.area;
+   if (now.x - room.left < a.x || now.y - room.top < a.y ||
+       now.x + now.w + room.right > a.x + a.w || now.y + now.h + room.bottom > a.y + a.h)
+      place_window(true);
+}
+
+/* Follows what changed on the desktop, seen by the server view's thread. */
+static void follow_desktop(void)
+{
+   int news = server_view_news();
+   if (check_when_configured && (news & NEWS_CONFIGURED) && !in_fullscreen) {
+      check_when_configured = false;
+      news |= NEWS_MONITORS;
+   }
+   if ((news & NEWS_MONITORS) && in_fullscreen)
+      monitors_changed_in_full = true;
+   if (news & NEWS_MONITORS)
+      follow_monitors();
+   else if (news && !in_fullscreen)
+      follow_frame();
 }
 
 void view_show(BITMAP *frame)
 {
-   if (library_only)
+   if (library_only) {
       blit(frame, screen, 0, 0, 0, 0, PICTURE_W, PICTURE_H);
-   else
-      server_view_show(frame);
+      return;
+   }
+   follow_desktop();
+   server_view_show(frame);
 }
 
 void view_release(void)

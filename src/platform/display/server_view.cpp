@@ -1,10 +1,11 @@
 /* The library's input thread reads every event of the library's own
  * connection, so this window lives on a connection of the game's own,
- * which receives its Expose and ConfigureNotify events.  A thread of this
- * file waits on that connection and repaints from what the server already
- * holds (the last frame), so a window uncovered while paused, when no
- * frame comes, shows its picture again.  One lock orders the two threads'
- * use of the connection.
+ * which receives its Expose and ConfigureNotify events.  Each frame takes
+ * the events that came since the last one.  While no frame comes (paused),
+ * a thread of this file waits on the connection instead and repaints from
+ * what the server already holds (the last frame), so a window uncovered
+ * then shows its picture again.  One lock orders the two threads' use of
+ * the connection.
  *
  * The window is a child of the library's top-level window, over the
  * library's own window, and takes no input (an empty input shape): the
@@ -13,6 +14,8 @@
  * handlers as the library's connection (window_events.cpp): the handlers
  * belong to the process, not to one connection. */
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -28,12 +31,14 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/Xrender.h>
 #include <X11/extensions/shape.h>
 
 #include "platform/display/monitors.h"
 #include "platform/display/scale.h"
 #include "platform/display/server_view.h"
+#include "platform/display/window_events.h"
 #include "platform/game_facts.h"
 
 namespace {
@@ -65,15 +70,29 @@ int mid_scale = 0;            /* the size mid_pixmap was made for */
 uint32_t lut[256];
 PALETTE lut_palette;
 bool have_lut = false, have_frame = false;
+/* While the window is exactly 640x480 the picture needs no enlarging: the
+ * library shows it in its own window, under ours, which is unmapped, and
+ * the server does no work of ours.  The frame is kept here meanwhile, so
+ * that the picture is there at once when the window grows (paused, no
+ * frame comes). */
+std::atomic<bool> through(false);
+BITMAP *kept = NULL;
+bool have_kept = false;
 int win_w = PICTURE_W, win_h = PICTURE_H;
 PLACEMENT place = {0, 0, PICTURE_W, PICTURE_H, 1};
 bool full = false;
 bool full_by_manager = false; /* full screen was asked of a window manager */
-AREA saved = {0, 0, 0, 0};    /* the window before full screen, with no window manager */
+AREA saved = {0, 0, 0, 0};    /* the window before full screen */
 
 std::mutex lock;
 std::thread watcher;
 std::atomic<bool> stopping(false);
+std::condition_variable resting;   /* the watcher's rest while frames come */
+bool frame_came = false;           /* since the watcher last looked; under the lock */
+/* What the watcher saw that the main thread should follow (NEWS_*). */
+std::atomic<int> news(0);
+Atom frame_atom = None;
+int randr_events = -1;        /* RandR's first event code */
 
 int shift_of(unsigned long mask)
 {
@@ -105,15 +124,8 @@ void make_lut(void)
 
 /* Whether the server takes shared memory, learnt from the first attach,
  * which the main thread makes at start; a later one (a resize without
- * RENDER, on the watcher thread) then never swaps the process's error
- * handler. */
+ * RENDER, on the watcher thread) then expects no refusal. */
 enum { SHM_UNTRIED, SHM_TAKEN, SHM_REFUSED } shm_answer = SHM_UNTRIED;
-bool shm_refused = false;
-int refuse_shm(Display *, XErrorEvent *)
-{
-   shm_refused = true;
-   return 0;
-}
 
 void free_buffer(BUFFER *b)
 {
@@ -158,15 +170,14 @@ bool make_buffer(BUFFER *b, int w, int h)
                b->shm = true;
                return true;
             }
-            /* A server that cannot reach this memory (another machine)
-             * refuses the attach: that refusal is no lost window. */
-            shm_refused = false;
-            XErrorHandler was = XSetErrorHandler(refuse_shm);
+            /* A server that cannot reach this memory (another machine,
+             * another IPC namespace) refuses the attach: that refusal is
+             * no lost window. */
+            window_events_expect_errors(d);
             XShmAttach(d, &segment);
-            XSync(d, False);
-            XSetErrorHandler(was);
-            shm_answer = shm_refused ? SHM_REFUSED : SHM_TAKEN;
-            if (!shm_refused) {
+            bool refused = window_events_errors_seen(d);
+            shm_answer = refused ? SHM_REFUSED : SHM_TAKEN;
+            if (!refused) {
                b->shm = true;
                return true;
             }
@@ -282,6 +293,21 @@ void paint(void)
                     place.x, place.y, place.w, place.h);
 }
 
+/* The kept frame, sent to the server as server_view_show sends one. */
+void send_kept(void)
+{
+   BUFFER *b = &buffers[1 - last];
+   if (!have_kept || !have_lut || !b->image || place.w == 0)
+      return;
+   wait_until_read(b);
+   enlarge_pixels(kept, lut, (uint32_t *)b->image->data, b->image->bytes_per_line / 4,
+                  render ? 1 : place.whole);
+   last = 1 - last;
+   have_frame = true;
+   if (render)
+      put_image(b, frame_pixmap, 0, 0, PICTURE_W, PICTURE_H);
+}
+
 void resized(int w, int h)
 {
    if (w == win_w && h == win_h)
@@ -291,13 +317,34 @@ void resized(int w, int h)
    XResizeWindow(d, own, w, h);
    XClearWindow(d, own);
    settle_place();
+   bool now_through = w == PICTURE_W && h == PICTURE_H;
+   if (now_through != through) {
+      through = now_through;
+      if (through) {
+         XUnmapWindow(d, own);
+         return;
+      }
+      send_kept();
+      XMapRaised(d, own);
+   }
    paint();
 }
 
 void handle(const XEvent &e)
 {
-   if (e.type == ConfigureNotify && e.xconfigure.window == top)
+   if (e.type == PropertyNotify && e.xproperty.window == top && e.xproperty.atom == frame_atom)
+      news.fetch_or(NEWS_FRAME);
+   else if ((e.type == ConfigureNotify && e.xconfigure.window == DefaultRootWindow(d)) ||
+            (randr_events >= 0 && (e.type == randr_events + RRScreenChangeNotify ||
+                                   e.type == randr_events + RRNotify))) {
+      if (e.type == randr_events + RRScreenChangeNotify)
+         XRRUpdateConfiguration(const_cast<XEvent *>(&e));
+      news.fetch_or(NEWS_MONITORS);
+   }
+   else if (e.type == ConfigureNotify && e.xconfigure.window == top) {
+      news.fetch_or(NEWS_CONFIGURED);
       resized(e.xconfigure.width, e.xconfigure.height);
+   }
    else if (e.type == Expose && e.xexpose.window == own && e.xexpose.count == 0)
       paint();
    else if (e.type == completion)
@@ -309,22 +356,37 @@ void handle(const XEvent &e)
             b.pending = false;
 }
 
-/* Events as they come, and at least every 50 ms a look at the queue
- * (the main thread's requests may have read events into it). */
+/* Everything the server sent, and what the main thread's requests read
+ * into the queue. */
+void take_events(void)
+{
+   while (XPending(d)) {
+      XEvent e;
+      XNextEvent(d, &e);
+      handle(e);
+   }
+}
+
+/* While frames come, each takes the events and the watcher only looks
+ * every 100 ms whether they still come: waiting on the connection, it
+ * would wake for each frame's completion, 100 times a second.  Once they
+ * stop, events as they come, and at least every 50 ms a look at the
+ * queue. */
 void watch(void)
 {
+   std::unique_lock<std::mutex> hold(lock);
    while (!stopping) {
-      {
-         std::lock_guard<std::mutex> hold(lock);
-         while (XPending(d)) {
-            XEvent e;
-            XNextEvent(d, &e);
-            handle(e);
-         }
-         XFlush(d);
+      take_events();
+      XFlush(d);
+      if (frame_came) {
+         frame_came = false;
+         resting.wait_for(hold, std::chrono::milliseconds(100), [] { return stopping.load(); });
+         continue;
       }
+      hold.unlock();
       struct pollfd p = {ConnectionNumber(d), POLLIN, 0};
       poll(&p, 1, 50);
+      hold.lock();
    }
 }
 
@@ -340,22 +402,63 @@ AREA window_area(void)
    return AREA{x, y, wa.width, wa.height};
 }
 
-/* A window manager that follows the EWMH announces itself on the root. */
+/* The one window a _NET_SUPPORTING_WM_CHECK property on w names, or None. */
+Window check_window(Atom check, Window w)
+{
+   Atom type = None;
+   int format = 0;
+   unsigned long n = 0, after = 0;
+   unsigned char *data = NULL;
+   Window named = None;
+   if (XGetWindowProperty(d, w, check, 0, 1, False, XA_WINDOW, &type, &format, &n, &after,
+                          &data) == Success &&
+       data && type == XA_WINDOW && format == 32 && n == 1)
+      named = (Window)*reinterpret_cast<unsigned long *>(data);
+   if (data)
+      XFree(data);
+   return named;
+}
+
+/* A window manager that follows the EWMH names a window of its own on the
+ * root, and that window names itself.  One that ended (openbox, killed or
+ * not) leaves the root's property behind, naming a window that is gone,
+ * or by now another client's: only a window that is there and names
+ * itself tells of a manager that is there. */
 bool window_manager(void)
 {
    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
    if (check == None)
       return false;
+   Window named = check_window(check, DefaultRootWindow(d));
+   if (named == None)
+      return false;
+   window_events_expect_errors(d);
+   Window itself = check_window(check, named);
+   bool gone = window_events_errors_seen(d);
+   return !gone && itself == named;
+}
+
+/* The window's _NET_WM_STATE less FULLSCREEN: a window manager that
+ * made it full screen and ended has no say any more, and one that comes
+ * later must not take the window for full screen. */
+void drop_fullscreen_state(Atom state, Atom fullscreen)
+{
    Atom type = None;
    int format = 0;
    unsigned long n = 0, after = 0;
    unsigned char *data = NULL;
-   bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW,
-                                   &type, &format, &n, &after, &data) == Success &&
-                data && type == XA_WINDOW && format == 32 && n == 1;
+   if (XGetWindowProperty(d, top, state, 0, 64, False, XA_ATOM, &type, &format, &n, &after,
+                          &data) == Success &&
+       data && type == XA_ATOM && format == 32) {
+      unsigned long *atoms = reinterpret_cast<unsigned long *>(data);
+      unsigned long kept = 0;
+      for (unsigned long i = 0; i < n; i++)
+         if (atoms[i] != fullscreen)
+            atoms[kept++] = atoms[i];
+      XChangeProperty(d, top, state, XA_ATOM, 32, PropModeReplace, data, (int)kept);
+   }
    if (data)
       XFree(data);
-   return found;
 }
 
 /* Whether the 32-bit pixels this file writes suit the window's visual. */
@@ -376,6 +479,11 @@ bool visual_fits(void)
 
 void close_connection(void)
 {
+   if (kept)
+      destroy_bitmap(kept);
+   kept = NULL;
+   have_kept = false;
+   through = false;
    free_buffers();
    XCloseDisplay(d);   /* frees the window, pixmaps and pictures */
    d = NULL;
@@ -395,6 +503,10 @@ bool server_view_start(bool fit_picture)
 {
    d = XOpenDisplay(XDisplayString(_xwin.display));
    if (!d) {
+      /* A server that has just gone refuses a connection too: the
+       * library's own then meets the loss, which ends the game with its
+       * one line, rather than this one and then that. */
+      XSync(_xwin.display, False);
       fprintf(stderr, "vorago: cannot open a second connection to the display; "
               "showing the picture at 640x480\n");
       return false;
@@ -434,7 +546,18 @@ bool server_view_start(bool fit_picture)
        XShapeQueryVersion(d, &shape_major, &shape_minor) &&
        (shape_major > 1 || (shape_major == 1 && shape_minor >= 1)))
       XShapeCombineRectangles(d, own, ShapeInput, 0, 0, NULL, 0, ShapeSet, Unsorted);
-   XSelectInput(d, top, StructureNotifyMask);
+   XSelectInput(d, top, StructureNotifyMask | PropertyChangeMask);
+   /* Monitors plugged, unplugged or changed: RandR tells of outputs and
+    * CRTCs, and the server reconfigures the root window when its monitors
+    * change (as xrandr --setmonitor and --delmonitor do). */
+   XSelectInput(d, DefaultRootWindow(d), StructureNotifyMask);
+   if (XRRQueryExtension(d, &randr_events, &error_base))
+      XRRSelectInput(d, DefaultRootWindow(d),
+                     RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+   else
+      randr_events = -1;
+   frame_atom = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+   news = 0;
    /* The library made its window exactly 640x480; any size from that up
     * will do now. */
    XSizeHints hints = {};
@@ -459,11 +582,25 @@ bool server_view_start(bool fit_picture)
       close_connection();
       return false;
    }
-   XMapRaised(d, own);
+   kept = create_bitmap(PICTURE_W, PICTURE_H);
+   through = kept && win_w == PICTURE_W && win_h == PICTURE_H;
+   if (!through)
+      XMapRaised(d, own);
    XSync(d, False);
    stopping = false;
    watcher = std::thread(watch);
    return true;
+}
+
+int server_view_news(void)
+{
+   return news.exchange(0);
+}
+
+AREA server_view_window(void)
+{
+   std::lock_guard<std::mutex> hold(lock);
+   return window_area();
 }
 
 bool server_view_running(void)
@@ -475,16 +612,63 @@ void server_view_stop(void)
 {
    if (!d)
       return;
-   stopping = true;
+   {
+      std::lock_guard<std::mutex> hold(lock);
+      stopping = true;
+   }
+   resting.notify_all();
    watcher.join();
    full = false;
    close_connection();
 }
 
-void server_view_resize(int w, int h)
+/* _NET_FRAME_EXTENTS: left, right, top and bottom, each within reason. */
+static bool frame_extents(int frame[4])
+{
+   Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", True);
+   if (extents == None)
+      return false;
+   Atom type = None;
+   int format = 0;
+   unsigned long n = 0, after = 0;
+   unsigned char *data = NULL;
+   bool found = XGetWindowProperty(d, top, extents, 0, 4, False, XA_CARDINAL, &type, &format,
+                                   &n, &after, &data) == Success &&
+                data && type == XA_CARDINAL && format == 32 && n == 4;
+   if (found) {
+      const long *v = reinterpret_cast<const long *>(data);
+      for (int i = 0; i < 4; i++) {
+         found = found && v[i] >= 0 && v[i] < 1024;
+         frame[i] = (int)v[i];
+      }
+   }
+   if (data)
+      XFree(data);
+   return found;
+}
+
+void server_view_desk(DESK *desk, bool by_window)
 {
    std::lock_guard<std::mutex> hold(lock);
-   XResizeWindow(d, top, w, h);
+   desk->managed = window_manager();
+   AREA at = window_area();
+   if (!desk->managed && !by_window) {
+      /* Placed nowhere yet: the pointer's monitor. */
+      Window root, child;
+      int x, y, wx, wy;
+      unsigned int mask;
+      at = XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask)
+           ? AREA{x, y, 1, 1} : AREA{0, 0, 1, 1};
+   }
+   monitor_of(d, &at, &desk->monitor);
+   desk->has_work_area = work_area_on(d, desk->monitor, &desk->work);
+   desk->has_frame = desk->managed && frame_extents(desk->frame);
+}
+
+void server_view_place(int x, int y, int w, int h)
+{
+   std::lock_guard<std::mutex> hold(lock);
+   XMoveResizeWindow(d, top, x, y, w, h);
    XFlush(d);
 }
 
@@ -495,19 +679,58 @@ void server_view_monitor(AREA *monitor)
    monitor_of(d, &now, monitor);
 }
 
+/* Full screen, asked of the window manager: `on` adds the state, else
+ * removes it. */
+static void ask_fullscreen(bool on)
+{
+   Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+   Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+   XEvent e = {};
+   e.xclient.type = ClientMessage;
+   e.xclient.window = top;
+   e.xclient.message_type = state;
+   e.xclient.format = 32;
+   e.xclient.data.l[0] = on ? 1 : 0;   /* add or remove */
+   e.xclient.data.l[1] = (long)fullscreen;
+   e.xclient.data.l[3] = 1;            /* from an application */
+   XSendEvent(d, DefaultRootWindow(d), False,
+              SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
+void server_view_refit(void)
+{
+   std::lock_guard<std::mutex> hold(lock);
+   if (!full)
+      return;
+   AREA now = window_area(), m;
+   monitor_of(d, &now, &m);
+   if (now.x == m.x && now.y == m.y && now.w == m.w && now.h == m.h)
+      return;
+   if (full_by_manager) {
+      /* Asked again: the manager covers the monitor as it is now. */
+      ask_fullscreen(false);
+      ask_fullscreen(true);
+   }
+   else
+      XMoveResizeWindow(d, top, m.x, m.y, m.w, m.h);
+   XFlush(d);
+}
+
 void server_view_fullscreen(bool on)
 {
    std::lock_guard<std::mutex> hold(lock);
    if (on == full)
       return;
    full = on;
-   /* Left the way it was entered, even if the window manager has gone or
-    * come since. */
-   if (on)
+   Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+   Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+   /* Left the way it was entered while the window manager that took it
+    * there is there; one gone since leaves it to the game. */
+   if (on) {
+      saved = window_area();
       full_by_manager = window_manager();
-   if (full_by_manager) {
-      Atom state = XInternAtom(d, "_NET_WM_STATE", False);
-      Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+   }
+   if (full_by_manager && (on || window_manager())) {
       /* A window manager still taking the window up reads its state
        * from this property and drops a message about a window it does
        * not yet manage; one that manages it already acts on the message
@@ -515,25 +738,19 @@ void server_view_fullscreen(bool on)
       if (on)
          XChangeProperty(d, top, state, XA_ATOM, 32, PropModeAppend,
                          reinterpret_cast<unsigned char *>(&fullscreen), 1);
-      XEvent e = {};
-      e.xclient.type = ClientMessage;
-      e.xclient.window = top;
-      e.xclient.message_type = state;
-      e.xclient.format = 32;
-      e.xclient.data.l[0] = on ? 1 : 0;   /* add or remove */
-      e.xclient.data.l[1] = (long)fullscreen;
-      e.xclient.data.l[3] = 1;            /* from an application */
-      XSendEvent(d, DefaultRootWindow(d), False,
-                 SubstructureRedirectMask | SubstructureNotifyMask, &e);
+      ask_fullscreen(on);
    }
    else if (on) {
-      saved = window_area();
       AREA m;
       monitor_of(d, &saved, &m);
       XMoveResizeWindow(d, top, m.x, m.y, m.w, m.h);
    }
-   else if (saved.w > 0)
-      XMoveResizeWindow(d, top, saved.x, saved.y, saved.w, saved.h);
+   else {
+      if (full_by_manager)
+         drop_fullscreen_state(state, fullscreen);
+      if (saved.w > 0)
+         XMoveResizeWindow(d, top, saved.x, saved.y, saved.w, saved.h);
+   }
    XFlush(d);
 }
 
@@ -541,7 +758,23 @@ void server_view_fullscreen(bool on)
  * RENDER), then to the server, which enlarges it while the game goes on. */
 void server_view_show(BITMAP *frame)
 {
+   {
+      std::lock_guard<std::mutex> hold(lock);
+      if (through) {
+         make_lut();
+         blit(frame, kept, 0, 0, 0, 0, PICTURE_W, PICTURE_H);
+         have_kept = true;
+      }
+   }
+   /* The watcher may map ours over it meanwhile: this frame then goes
+    * unseen, and the next one goes to the server. */
+   if (through) {
+      blit(frame, screen, 0, 0, 0, 0, PICTURE_W, PICTURE_H);
+      return;
+   }
    std::lock_guard<std::mutex> hold(lock);
+   take_events();
+   frame_came = true;
    BUFFER *b = &buffers[1 - last];
    if (!b->image || place.w == 0)
       return;

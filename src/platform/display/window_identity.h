@@ -13,7 +13,10 @@
 void window_identity_prepare(void);
 
 /* After install_allegro: the title (the library names the window after
- * the program until then). */
-void window_identity_title(void);
+ * the program until then), "Vorago", or "Vorago - " and `what` when it
+ * is given and not empty (a replay says so); and what desktops read
+ * beyond it: the process and the machine the window belongs to, and the
+ * icon at every size. */
+void window_identity_title(const char *what);
 
 #endif

@@ -8,7 +8,14 @@
  *
  * Files are opened with O_NOFOLLOW and judged by fstat before a byte is
  * read: a symlink, a directory or a FIFO in place of a kept file is set
- * aside, never followed, read or waited on. */
+ * aside, never followed, read or waited on.
+ *
+ * Each entry holds its recording's SHA-256 (nettle's), which tells any
+ * two recordings apart.  The CRC-32 that format 1 tables hold does not:
+ * each part of a recording ends with its own CRC-32, and the CRC-32 of
+ * a whole that carries its parts' checksums depends on their lengths
+ * alone.  A format 1 table is read as it is, and written as format 2 the
+ * next time the game rewrites it. */
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -21,13 +28,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <nettle/sha2.h>
+
 #include "platform/files/kept_scores.h"
 #include "platform/files/recording.h"
+#include "platform/files/whole_file.h"
 
 namespace {
 
 const unsigned char MAGIC[8] = {0x89, 'V', 'B', 'E', 'S', 'T', '\r', '\n'};
-const size_t HEAD = 8 + 2 + 1, ENTRY = 4 + 8 + 8 + 4 + 4;
+const size_t HEAD = 8 + 2 + 1;
+/* An entry's bytes in format 1 (a CRC-32) and in format 2 (a SHA-256). */
+size_t entry_size(int format)
+{
+   return 4 + 8 + 8 + 4 + (format == 1 ? 4 : KEPT_HASH_SIZE);
+}
 const char TABLE[] = "scores";
 const char TABLE_TEMP[] = ".scores-";
 const char RECORDING_TEMP[] = ".descent-";
@@ -60,6 +75,18 @@ std::string recording_name(uint64_t id)
    return name;
 }
 
+/* A recording's file name as the game writes it: descent-<16 hex>.vrec. */
+bool is_recording_name(const char *name)
+{
+   if (strlen(name) != 8 + 16 + 5 || strncmp(name, "descent-", 8) != 0 ||
+       strcmp(name + 24, ".vrec") != 0)
+      return false;
+   for (int i = 8; i < 24; i++)
+      if (!strchr("0123456789abcdef", name[i]))
+         return false;
+   return true;
+}
+
 /* A home that cannot be written is told once per run. */
 bool told;
 
@@ -70,20 +97,58 @@ void cannot_keep(const std::string &what, const char *why)
    told = true;
 }
 
-/* Renames a bad file aside without replacing anything, and says so. */
-void set_aside(const std::string &dir, const std::string &name, const char *why)
+/* Renames a file aside without replacing anything: its new path, or ""
+ * with errno set. */
+std::string rename_aside(const std::string &from)
 {
-   std::string from = dir + "/" + name;
    for (int n = 1; n < 1000; n++) {
       std::string to = from + ".set-aside-" + std::to_string(n);
-      if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-         fprintf(stderr, "vorago: %s: %s; set aside as %s\n", from.c_str(), why, to.c_str());
-         return;
-      }
+      if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+         return to;
       if (errno != EEXIST)
          break;
    }
-   fprintf(stderr, "vorago: %s: %s; cannot set it aside (%s)\n", from.c_str(), why, strerror(errno));
+   return "";
+}
+
+/* Renames a bad file aside, and says so in one line, `more` added to it. */
+void set_aside(const std::string &dir, const std::string &name, const char *why,
+               const std::string &more = "")
+{
+   std::string from = dir + "/" + name;
+   std::string to = rename_aside(from);
+   if (!to.empty())
+      fprintf(stderr, "vorago: %s: %s; set aside as %s%s\n", from.c_str(), why, to.c_str(),
+              more.c_str());
+   else
+      fprintf(stderr, "vorago: %s: %s; cannot set it aside (%s)\n", from.c_str(), why,
+              strerror(errno));
+}
+
+/* A table set aside takes the recordings beside it along: none of them is
+ * named by a table any more.  Their count. */
+int set_aside_recordings(const std::string &dir)
+{
+   DIR *d = opendir(dir.c_str());
+   if (!d)
+      return 0;
+   std::vector<std::string> names;
+   while (struct dirent *e = readdir(d))
+      if (is_recording_name(e->d_name))
+         names.push_back(e->d_name);
+   closedir(d);
+   int moved = 0;
+   for (const std::string &name : names)
+      moved += !rename_aside(dir + "/" + name).empty();
+   return moved;
+}
+
+/* The table's line when it is set aside, with the recordings it took. */
+void set_table_aside(const std::string &dir, const char *why)
+{
+   int n = set_aside_recordings(dir);
+   set_aside(dir, TABLE, why, n == 0 ? "" : n == 1 ? " (with the one recording beside it)"
+                                     : " (with the " + std::to_string(n) + " recordings beside it)");
 }
 
 /* What reading a kept file found. */
@@ -155,8 +220,10 @@ READ read_file(const std::string &path, size_t max, std::vector<unsigned char> *
    return result;
 }
 
-/* A kept recording must be the one the table names, and one this game reads. */
-const char *judge_recording(const std::vector<unsigned char> &bytes, const KEPT_ENTRY &e)
+/* A kept recording must be the one the table names, and one this game
+ * reads.  Its SHA-256 goes into *hash. */
+const char *judge_recording(const std::vector<unsigned char> &bytes, const KEPT_ENTRY &e,
+                            int format, unsigned char hash[KEPT_HASH_SIZE])
 {
    static REC_READER reader;
    static char reason[200];
@@ -171,17 +238,28 @@ const char *judge_recording(const std::vector<unsigned char> &bytes, const KEPT_
       snprintf(reason, sizeof reason, "%s", reader.error);
       return reason;
    }
-   if (bytes.size() != e.size || crc_differs(e.crc, rec_crc32(0, bytes.data(), bytes.size())))
+   kept_hash(bytes.data(), bytes.size(), hash);
+   bool differs = format == 1 ? crc_differs(e.crc, rec_crc32(0, bytes.data(), bytes.size()))
+                              : memcmp(e.hash, hash, KEPT_HASH_SIZE) != 0;
+   if (bytes.size() != e.size || differs)
       return "not the recording the table names";
    return nullptr;
 }
 
 /* The table in the folder, as far as it is good.  A bad table or recording
- * is set aside; an entry whose recording is gone is dropped.  False when
- * the table exists but cannot be read: it must then not be rewritten. */
-bool load(const std::string &dir, KEPT_TABLE *t, std::vector<unsigned char> *wanted, int wanted_rank)
+ * is set aside; an entry whose recording is gone is dropped, and so is one
+ * that `check` (when given) finds does not prove its score; one that
+ * cannot be read or checked now is kept, after one line.  The recording
+ * of the entry that ends at `wanted_rank` (from 1) is left in *wanted,
+ * the check's place for it in *place.
+ * *dropped tells whether an entry was dropped.  False when the table
+ * exists but cannot be read: it must then not be rewritten. */
+bool load(const std::string &dir, KEPT_TABLE *t, std::vector<unsigned char> *wanted,
+          int wanted_rank, int *place, KEPT_CHECK check, bool *dropped)
 {
+   t->format = KEPT_FORMAT;
    t->count = 0;
+   *dropped = false;
    std::vector<unsigned char> bytes;
    const char *why = nullptr;
    std::string path = dir + "/" + TABLE;
@@ -191,17 +269,24 @@ bool load(const std::string &dir, KEPT_TABLE *t, std::vector<unsigned char> *wan
       return false;
    }
    if (got == READ_BAD || (got == READ_OK && (why = kept_table_parse(bytes.data(), bytes.size(), t)))) {
+      t->format = KEPT_FORMAT;
       t->count = 0;
-      set_aside(dir, TABLE, why);
+      set_table_aside(dir, why);
       return true;
    }
    int kept = 0;
    for (int i = 0; i < t->count; i++) {
-      const KEPT_ENTRY &e = t->entry[i];
+      KEPT_ENTRY e = t->entry[i];
       std::string name = recording_name(e.id);
       got = read_file(dir + "/" + name, KEPT_RECORDING_MAX, &bytes, &why);
-      if (got == READ_OK && !(why = judge_recording(bytes, e)) && kept + 1 == wanted_rank)
-         *wanted = bytes;
+      unsigned char hash[KEPT_HASH_SIZE];
+      int at = 0;
+      bool unproven = false;
+      if (got == READ_OK && !(why = judge_recording(bytes, e, t->format, hash))) {
+         memcpy(e.hash, hash, KEPT_HASH_SIZE);
+         if (check && (why = check(bytes, e.score, &at, &unproven)) && unproven)
+            got = READ_FAILED;
+      }
       if (got == READ_MISSING)
          fprintf(stderr, "vorago: %s/%s: missing; score %u no longer kept\n", dir.c_str(),
                  name.c_str(), e.score);
@@ -209,8 +294,15 @@ bool load(const std::string &dir, KEPT_TABLE *t, std::vector<unsigned char> *wan
          fprintf(stderr, "vorago: %s/%s: %s\n", dir.c_str(), name.c_str(), why);
       else if (why)
          set_aside(dir, name, why);
-      if (got == READ_FAILED || (got == READ_OK && !why))
+      if (got == READ_FAILED || (got == READ_OK && !why)) {
+         if (got == READ_OK && kept + 1 == wanted_rank) {
+            *wanted = bytes;
+            *place = at;
+         }
          t->entry[kept++] = e;
+      }
+      else
+         *dropped = true;
    }
    t->count = kept;
    return true;
@@ -248,67 +340,17 @@ int lock_dir(const std::string &dir, const char **why)
    return -1;
 }
 
-/* Makes the folder and its parents (0700, as private state).  False with
- * errno set. */
-bool make_dir(const std::string &dir)
+/* The table written whole in the current format: every entry's SHA-256
+ * was taken when its recording was read.  False with errno. */
+bool write_table(const std::string &dir, KEPT_TABLE *t)
 {
-   for (size_t at = 1; at != std::string::npos; at = dir.find('/', at + 1)) {
-      std::string part = dir.substr(0, at);
-      if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-         return false;
-   }
-   if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+   t->format = KEPT_FORMAT;
+   unsigned char bytes[KEPT_TABLE_MAX];
+   size_t n = kept_table_bytes(t, bytes);
+   if (!write_whole(dir, TABLE_TEMP, TABLE, bytes, n))
       return false;
-   struct stat st;
-   if (stat(dir.c_str(), &st) != 0)
-      return false;
-   if (!S_ISDIR(st.st_mode)) {
-      errno = ENOTDIR;
-      return false;
-   }
+   sync_dir(dir);
    return true;
-}
-
-/* Writes bytes to a new file under `name` in the folder: a temporary file
- * beside it, flushed to the disk, then renamed over.  False with errno. */
-bool write_whole(const std::string &dir, const char *temp, const std::string &name,
-                 const unsigned char *p, size_t n)
-{
-   std::string path = dir + "/" + temp + "XXXXXX";
-   int fd = mkostemp(&path[0], O_CLOEXEC);
-   if (fd < 0)
-      return false;
-   size_t done = 0;
-   bool ok = true;
-   while (ok && done < n) {
-      ssize_t w = write(fd, p + done, n - done);
-      if (w < 0 && errno == EINTR)
-         continue;
-      ok = w > 0;
-      if (ok)
-         done += (size_t)w;
-      else if (w == 0)
-         errno = ENOSPC;
-   }
-   ok = ok && fsync(fd) == 0;
-   int err = errno;
-   ok = close(fd) == 0 && ok;
-   if (ok && rename(path.c_str(), (dir + "/" + name).c_str()) == 0)
-      return true;
-   err = ok ? errno : err;
-   unlink(path.c_str());
-   errno = err;
-   return false;
-}
-
-/* The folder itself, so that the renames reach the disk too. */
-void sync_dir(const std::string &dir)
-{
-   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-   if (fd >= 0) {
-      fsync(fd);
-      close(fd);
-   }
 }
 
 /* Temporary files a killed game left; under the lock none is being written. */
@@ -351,18 +393,28 @@ uint64_t new_id(const std::string &dir, const KEPT_TABLE *t)
 }
 
 /* Under the lock: the table read, the descent put in its place, the
- * recording and then the table written.  False with *why set. */
+ * recording and then the table written.  False with *why set; *rank the
+ * rank kept at, from 1, or 0. */
 bool keep(const std::string &dir, int score, int64_t when,
-          bool (*cut)(std::vector<unsigned char> *), const char **why)
+          bool (*cut)(std::vector<unsigned char> *), const char **why, int *rank)
 {
    KEPT_TABLE t;
    std::vector<unsigned char> none;
-   if (!load(dir, &t, &none, 0))
+   bool dropped;
+   *rank = 0;
+   int place;
+   if (!load(dir, &t, &none, 0, &place, nullptr, &dropped))
       return true;      /* said, and the table is left as it is */
    remove_leftovers(dir);
    int at = rank_of(&t, (uint32_t)score);
-   if (at >= KEPT_MAX)
+   if (at >= KEPT_MAX) {
+      /* An entry dropped is dropped from the file too. */
+      if (dropped && !write_table(dir, &t)) {
+         *why = strerror(errno);
+         return false;
+      }
       return true;
+   }
    std::vector<unsigned char> rec;
    if (!cut(&rec)) {
       *why = "the session's recording is not at hand";
@@ -373,30 +425,53 @@ bool keep(const std::string &dir, int score, int64_t when,
       *why = "the session's recording is longer than a kept one can be";
       return false;
    }
-   KEPT_ENTRY e = {(uint32_t)score, when, new_id(dir, &t), (uint32_t)rec.size(),
-                   rec_crc32(0, rec.data(), rec.size())};
+   KEPT_ENTRY e = {(uint32_t)score, when, new_id(dir, &t), (uint32_t)rec.size(), 0, {}};
+   kept_hash(rec.data(), rec.size(), e.hash);
    std::string name = recording_name(e.id);
    if (!write_whole(dir, RECORDING_TEMP, name, rec.data(), rec.size())) {
       *why = strerror(errno);
       return false;
    }
    bool drops = t.count == KEPT_MAX;
-   KEPT_ENTRY dropped = drops ? t.entry[KEPT_MAX - 1] : e;
+   KEPT_ENTRY last = drops ? t.entry[KEPT_MAX - 1] : e;
    for (int i = std::min(t.count, KEPT_MAX - 1); i > at; i--)
       t.entry[i] = t.entry[i - 1];
    t.entry[at] = e;
    t.count = std::min(t.count + 1, KEPT_MAX);
-   unsigned char bytes[KEPT_TABLE_MAX];
-   size_t n = kept_table_bytes(&t, bytes);
-   if (!write_whole(dir, TABLE_TEMP, TABLE, bytes, n)) {
+   if (!write_table(dir, &t)) {
       *why = strerror(errno);
       unlink((dir + "/" + name).c_str());
       return false;
    }
-   sync_dir(dir);
    if (drops)
-      unlink((dir + "/" + recording_name(dropped.id)).c_str());
+      unlink((dir + "/" + recording_name(last.id)).c_str());
+   *rank = at + 1;
    return true;
+}
+
+/* The table for the player (--scores, --replay-best, the scores screen):
+ * read under the lock when it can be taken (a read-only folder is read
+ * all the same), each recording checked, and rewritten without the
+ * entries dropped, so that each is told about once.  False after one
+ * line when there is no table to read. */
+bool read_for_player(KEPT_CHECK check, KEPT_TABLE *t, std::string *dir,
+                     std::vector<unsigned char> *wanted, int rank, int *place)
+{
+   const char *why = nullptr;
+   *dir = kept_dir(&why);
+   if (dir->empty()) {
+      fprintf(stderr, "vorago: no kept scores: %s\n", why);
+      return false;
+   }
+   int lock = lock_dir(*dir, &why);
+   bool dropped;
+   bool ok = load(*dir, t, wanted, rank, place, check, &dropped);
+   if (ok && dropped && lock >= 0 && !write_table(*dir, t))
+      fprintf(stderr, "vorago: %s/%s: cannot rewrite it (%s)\n", dir->c_str(), TABLE,
+              strerror(errno));
+   if (lock >= 0)
+      close(lock);
+   return ok;
 }
 
 }  // namespace
@@ -413,10 +488,12 @@ const char *kept_table_parse(const unsigned char *p, size_t n, KEPT_TABLE *t)
       return "made by a newer game";
    if (format == 0)
       return "inconsistent: format 0";
+   t->format = (int)format;
    size_t count = p[10];
    if (count > KEPT_MAX)
       return "inconsistent: more than ten entries";
-   size_t size = HEAD + count * ENTRY + 4;
+   size_t entry = entry_size(t->format);
+   size_t size = HEAD + count * entry + 4;
    if (n < size)
       return "cut short";
    if (n > size)
@@ -424,9 +501,13 @@ const char *kept_table_parse(const unsigned char *p, size_t n, KEPT_TABLE *t)
    if (crc_differs((uint32_t)get_le(p + size - 4, 4), rec_crc32(0, p, size - 4)))
       return "the checksum does not match";
    for (size_t i = 0; i < count; i++) {
-      const unsigned char *q = p + HEAD + i * ENTRY;
+      const unsigned char *q = p + HEAD + i * entry;
       KEPT_ENTRY e = {(uint32_t)get_le(q, 4), (int64_t)get_le(q + 4, 8), get_le(q + 12, 8),
-                      (uint32_t)get_le(q + 20, 4), (uint32_t)get_le(q + 24, 4)};
+                      (uint32_t)get_le(q + 20, 4), 0, {}};
+      if (t->format == 1)
+         e.crc = (uint32_t)get_le(q + 24, 4);
+      else
+         memcpy(e.hash, q + 24, KEPT_HASH_SIZE);
       if (e.score == 0 || e.score > 0x7fffffffu || e.when < 0 || e.size > KEPT_RECORDING_MAX)
          return "inconsistent: an entry out of range";
       for (size_t k = 0; k < i; k++)
@@ -444,23 +525,39 @@ const char *kept_table_parse(const unsigned char *p, size_t n, KEPT_TABLE *t)
 size_t kept_table_bytes(const KEPT_TABLE *t, unsigned char out[KEPT_TABLE_MAX])
 {
    memcpy(out, MAGIC, 8);
-   put_le(out + 8, KEPT_FORMAT, 2);
+   put_le(out + 8, (uint64_t)t->format, 2);
    out[10] = (unsigned char)t->count;
    unsigned char *q = out + HEAD;
-   for (int i = 0; i < t->count; i++, q += ENTRY) {
+   for (int i = 0; i < t->count; i++, q += entry_size(t->format)) {
       const KEPT_ENTRY &e = t->entry[i];
       put_le(q, e.score, 4);
       put_le(q + 4, (uint64_t)e.when, 8);
       put_le(q + 12, e.id, 8);
       put_le(q + 20, e.size, 4);
-      put_le(q + 24, e.crc, 4);
+      if (t->format == 1)
+         put_le(q + 24, e.crc, 4);
+      else
+         memcpy(q + 24, e.hash, KEPT_HASH_SIZE);
    }
    size_t n = (size_t)(q - out);
    put_le(q, rec_crc32(0, out, n), 4);
    return n + 4;
 }
 
-std::string kept_dir(void)
+void kept_hash(const unsigned char *p, size_t n, unsigned char out[KEPT_HASH_SIZE])
+{
+   struct sha256_ctx ctx;
+   sha256_init(&ctx);
+   sha256_update(&ctx, n, p);
+   sha256_digest(&ctx, KEPT_HASH_SIZE, out);
+}
+
+std::string kept_recording_name(const KEPT_ENTRY &e)
+{
+   return recording_name(e.id);
+}
+
+std::string kept_dir(const char **why)
 {
    const char *state = getenv("XDG_STATE_HOME");
    if (state && state[0] == '/')
@@ -468,68 +565,66 @@ std::string kept_dir(void)
    const char *home = getenv("HOME");
    if (home && home[0] == '/')
       return std::string(home) + "/.local/state/vorago";
+   *why = !home || !home[0] ? "HOME is not set" : "HOME is not an absolute path";
    return "";
 }
 
-void kept_scores_offer(int score, int64_t when, bool (*cut)(std::vector<unsigned char> *))
+void kept_scores_fresh_start(void)
+{
+   told = false;
+}
+
+int kept_scores_offer(int score, int64_t when, bool (*cut)(std::vector<unsigned char> *))
 {
    if (score <= 0)
-      return;
-   std::string dir = kept_dir();
+      return 0;
+   const char *why = nullptr;
+   std::string dir = kept_dir(&why);
    if (dir.empty()) {
-      cannot_keep("the kept scores", "HOME is not set");
-      return;
+      cannot_keep("the kept scores", why);
+      return 0;
    }
    if (!make_dir(dir)) {
       cannot_keep(dir, strerror(errno));
-      return;
+      return 0;
    }
-   const char *why = nullptr;
    int lock = lock_dir(dir, &why);
    if (lock < 0) {
       cannot_keep(dir, why);
-      return;
+      return 0;
    }
-   if (!keep(dir, score, when, cut, &why))
+   int rank = 0;
+   if (!keep(dir, score, when, cut, &why, &rank))
       cannot_keep(dir, why);
    close(lock);
+   return rank;
 }
 
-/* The table for --scores and --replay-best: read under the lock when it
- * can be taken (a read-only folder is read all the same). */
-static bool load_for_reading(const std::string &dir, KEPT_TABLE *t,
-                             std::vector<unsigned char> *wanted, int rank)
+bool kept_scores_read(KEPT_CHECK check, KEPT_TABLE *t, std::string *dir)
 {
-   const char *why;
-   int lock = lock_dir(dir, &why);
-   bool ok = load(dir, t, wanted, rank);
-   if (lock >= 0)
-      close(lock);
-   return ok;
-}
-
-int kept_scores_print(void)
-{
-   std::string dir = kept_dir();
-   if (dir.empty()) {
-      fprintf(stderr, "vorago: no kept scores: HOME is not set\n");
-      return 1;
-   }
-   KEPT_TABLE t;
    std::vector<unsigned char> none;
-   if (!load_for_reading(dir, &t, &none, 0))
+   int place;
+   return read_for_player(check, t, dir, &none, 0, &place);
+}
+
+int kept_scores_print(KEPT_CHECK check)
+{
+   KEPT_TABLE t;
+   std::string dir;
+   if (!kept_scores_read(check, &t, &dir))
       return 1;
    if (t.count == 0)
       printf("No descent kept yet (%s).\n", dir.c_str());
    else
-      printf("rank  score  date\n");
+      printf("rank  score  date                 recording\n");
    for (int i = 0; i < t.count; i++) {
       char date[40] = "?";
       time_t when = (time_t)t.entry[i].when;
       struct tm tm;
       if (localtime_r(&when, &tm))
          strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &tm);
-      printf("%4d %6u  %s\n", i + 1, t.entry[i].score, date);
+      printf("%4d %6u  %-19s  %s/%s\n", i + 1, t.entry[i].score, date, dir.c_str(),
+             recording_name(t.entry[i].id).c_str());
    }
    if (fflush(stdout) != 0 || ferror(stdout)) {
       fprintf(stderr, "vorago: cannot write the scores: %s\n", strerror(errno));
@@ -538,17 +633,14 @@ int kept_scores_print(void)
    return 0;
 }
 
-FILE *kept_recording_open(int rank, std::string *name)
+FILE *kept_recording_open(int rank, KEPT_CHECK check, std::string *name, KEPT_ENTRY *entry,
+                          int *place)
 {
    static std::vector<unsigned char> bytes;
-   std::string dir = kept_dir();
-   if (dir.empty()) {
-      fprintf(stderr, "vorago: no kept scores: HOME is not set\n");
-      return nullptr;
-   }
    KEPT_TABLE t;
+   std::string dir;
    bytes.clear();
-   if (!load_for_reading(dir, &t, &bytes, rank))
+   if (!read_for_player(check, &t, &dir, &bytes, rank, place))
       return nullptr;
    if (rank > t.count) {
       fprintf(stderr, "vorago: --replay-best %d: %d descent%s kept\n", rank, t.count,
@@ -556,6 +648,7 @@ FILE *kept_recording_open(int rank, std::string *name)
       return nullptr;
    }
    *name = dir + "/" + recording_name(t.entry[rank - 1].id);
+   *entry = t.entry[rank - 1];
    /* A recording that cannot be read was named when the table was. */
    if (bytes.empty())
       return nullptr;

@@ -23,19 +23,21 @@ namespace {
 const size_t MAPPINGS_MAX = 8u << 20;
 
 typedef struct PAD_STATE {
-   bool left, right, up, down, enter, fine;
+   bool left, right, up, down, fine;
 } PAD_STATE;
 
 typedef struct PAD {
    SDL_GameController *controller;
    SDL_JoystickID id;
    bool start_was;            /* Start held at the previous poll */
+   bool south_was;            /* the south button held at the previous poll */
 } PAD;
 
 bool started;
 std::vector<PAD> pads;
 PAD_STATE held;
 bool start_pressed;          /* Start went down since the last question */
+bool enter_pressed;          /* the south button or Start went down since */
 
 /* The events a pad sends for each control are not wanted: the state is
  * read directly.  Only the device events are kept. */
@@ -56,7 +58,7 @@ void take_up(int device_index)
          return;
    SDL_GameController *c = SDL_GameControllerOpen(device_index);
    if (c)
-      pads.push_back(PAD{c, id, false});
+      pads.push_back(PAD{c, id, false, false});
 }
 
 void let_go(SDL_JoystickID id)
@@ -114,9 +116,11 @@ void read_pad(PAD *p, PAD_STATE *st)
               SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > GAMEPAD_TRIGGER_DOWN ||
               SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > GAMEPAD_TRIGGER_DOWN;
    bool start = button(c, SDL_CONTROLLER_BUTTON_START);
-   st->enter = st->enter || start || button(c, SDL_CONTROLLER_BUTTON_A);
+   bool south = button(c, SDL_CONTROLLER_BUTTON_A);
    start_pressed = start_pressed || (start && !p->start_was);
+   enter_pressed = enter_pressed || (start && !p->start_was) || (south && !p->south_was);
    p->start_was = start;
+   p->south_was = south;
 }
 
 /* The whole file, or "" when it is missing; another failure is told. */
@@ -190,7 +194,7 @@ const char *gamepad_config_dir(void)
 void gamepad_start(void)
 {
    held = PAD_STATE{};
-   start_pressed = false;
+   start_pressed = enter_pressed = false;
    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
    SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
    /* Should SDL start a thread (a device watcher), it takes no signal. */
@@ -218,7 +222,7 @@ void gamepad_stop(void)
    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
    started = false;
    held = PAD_STATE{};
-   start_pressed = false;
+   start_pressed = enter_pressed = false;
 }
 
 void gamepad_poll(void)
@@ -239,6 +243,13 @@ bool gamepad_start_pressed(void)
    return pressed;
 }
 
+bool gamepad_enter_pressed(void)
+{
+   bool pressed = enter_pressed;
+   enter_pressed = false;
+   return pressed;
+}
+
 bool gamepad_key(int k)
 {
    switch (k) {
@@ -246,7 +257,6 @@ bool gamepad_key(int k)
    case KEY_RIGHT: return held.right;
    case KEY_UP: return held.up;
    case KEY_DOWN: return held.down;
-   case KEY_ENTER: return held.enter;
    default: return false;
    }
 }

@@ -7,9 +7,11 @@
  * mapping database (with the player's additions) says which button is
  * Start and which axes are the triggers.  Every connected pad plays: the
  * left stick or the d-pad steers as the arrows do, a shoulder button or a
- * trigger is SHIFT, the south face button and Start are ENTER, and a press
- * of Start is also a press of P (a press, not a held key, so that Start on
- * the title starts a descent without pausing it). */
+ * trigger is SHIFT, and a press of the south face button or Start is a
+ * press of ENTER, and of Start also a press of P.  Those act by their
+ * press, not while held, so that Start on the title starts a descent
+ * without pausing it, and a button held, or stuck down, starts one descent
+ * and never holds the game on a restart that waits for ENTER to be let go. */
 #ifndef VORAGO_GAMEPAD_H
 #define VORAGO_GAMEPAD_H
 
@@ -34,12 +36,16 @@ void gamepad_stop(void);
  * events); a pad let go holds nothing. */
 void gamepad_poll(void);
 
-/* Whether the game key with the library's scancode k (an arrow or ENTER)
- * is held on a pad. */
+/* Whether the game key with the library's scancode k (an arrow) is held
+ * on a pad. */
 bool gamepad_key(int k);
 
 /* Whether Start went down on any pad since the last call. */
 bool gamepad_start_pressed(void);
+
+/* Whether the south face button or Start went down on any pad since the
+ * last call. */
+bool gamepad_enter_pressed(void);
 
 /* Whether the fine-thrust control (a shoulder button or trigger) is held. */
 bool gamepad_shift(void);

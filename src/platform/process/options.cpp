@@ -24,20 +24,24 @@ static const char usage_text[] =
    "  --record FILE    write the session to FILE while playing\n"
    "  --replay FILE    show a recorded session again\n"
    "  --verify FILE    replay a recording without display or sound, print its scores\n"
-   "  --scores         print the ten best descents kept, and exit\n"
+   "  --scores         print the ten best descents kept, each with its recording,\n"
+   "                   each proven by replaying it, and exit\n"
    "  --replay-best N  show the N-th best kept descent again (N from 1 to 10)\n"
    "  -h, --help       show this help and exit\n"
    "  --version        show the version and exit\n"
    "\n"
    "Keys: arrows thrust (SHIFT for micro thrust), ENTER plays, F full screen,\n"
-   "W window, P pauses, ESC quits.\n"
+   "W window, P or Pause pauses, M mutes, - and = lower and raise the volume,\n"
+   "S shows the kept descents, ESC quits.  The keys, the scale and the sound can\n"
+   "be set in $XDG_CONFIG_HOME/vorago/settings (~/.config/vorago/settings).\n"
    "Gamepads: left stick or d-pad thrusts, a shoulder button or trigger gives\n"
    "micro thrust, the south face button plays, Start plays and pauses.  Extra\n"
    "pad mappings: $XDG_CONFIG_HOME/vorago/gamecontrollerdb.txt, or\n"
    "SDL_GAMECONTROLLERCONFIG.\n"
    "\n"
    "The ten best descents are kept, each with its recording, in\n"
-   "$XDG_STATE_HOME/vorago (~/.local/state/vorago when XDG_STATE_HOME is unset).\n";
+   "$XDG_STATE_HOME/vorago (~/.local/state/vorago when XDG_STATE_HOME is unset),\n"
+   "as soon as the ship crashes.\n";
 
 static int bad_argument(const char *what, const char *arg)
 {
@@ -72,7 +76,7 @@ int options_parse(int argc, char **argv)
 {
    static const char *const with_value[] = { "--scale", "--record", "--replay", "--verify",
                                              "--replay-best" };
-   options = OPTIONS{false, 0, NULL, NULL, NULL, 0, false};
+   options = OPTIONS{false, 0, NULL, NULL, NULL, 0, false, false};
 
    for (int i = 1; i < argc; i++) {
       const char *arg = argv[i];
@@ -86,6 +90,7 @@ int options_parse(int argc, char **argv)
       }
       if (strcmp(arg, "--fullscreen") == 0 || strcmp(arg, "--windowed") == 0) {
          options.fullscreen = arg[2] == 'f';
+         options.fullscreen_given = true;
          continue;
       }
       if (strcmp(arg, "--scores") == 0) {

@@ -17,6 +17,7 @@ typedef struct OPTIONS {
    const char *verify;        /* recording to check without a display, or NULL */
    int replay_best;           /* kept descent to show again, from 1; 0 when not given */
    bool scores;               /* print the kept scores and exit */
+   bool fullscreen_given;     /* --fullscreen or --windowed was given */
 } OPTIONS;
 
 extern OPTIONS options;

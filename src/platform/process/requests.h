@@ -10,7 +10,8 @@
 #define REQUEST_CLOSE       2   /* the window's close button */
 #define REQUEST_FOCUS_LOST  4   /* the window lost the keyboard focus */
 #define REQUEST_CONTINUED   8   /* the process went on after a stop */
-#define REQUESTS_ALL        15  /* every request there is */
+#define REQUEST_ESCAPE      16  /* ESC, in a tick that a held ENTER ends */
+#define REQUESTS_ALL        31  /* every request there is */
 
 /* Any thread or signal handler.  For REQUEST_QUIT use request_quit. */
 void request_raise(int request);

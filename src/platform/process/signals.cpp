@@ -47,6 +47,10 @@ void signals_hold(void)
       ignored_at_start[i] = sigaction(QUIT_SIGNALS[i], nullptr, &was) == 0 &&
                             was.sa_handler == SIG_IGN;
    }
+   /* A write to a closed pipe or socket (the X connection of a server
+    * that dies while the library starts) fails with EPIPE instead of
+    * ending the program. */
+   signal(SIGPIPE, SIG_IGN);
    sigset_t set;
    quit_signal_mask(&set);
    pthread_sigmask(SIG_BLOCK, &set, nullptr);
@@ -58,11 +62,14 @@ void signals_install(void)
    for (size_t i = 0; i < sizeof QUIT_SIGNALS / sizeof QUIT_SIGNALS[0]; i++)
       handle(QUIT_SIGNALS[i], ignored_at_start[i] ? SIG_IGN : on_quit);
    handle(SIGCONT, on_continue);
-   /* A closed pipe is no reason to end. */
-   signal(SIGPIPE, SIG_IGN);
    sigset_t set;
    quit_signal_mask(&set);
    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void signals_ignore_file_limit(void)
+{
+   signal(SIGXFSZ, SIG_IGN);
 }
 
 void signals_ignore_quit(void)

@@ -40,6 +40,9 @@ void test_log_sound(const char *call, const SAMPLE *s, int vol, int pan, int fre
    const char *name = s == game.snd_hum ? "hum" : s == game.snd_jet ? "jet"
                       : s == game.snd_explode ? "explode" : "?";
    fprintf(log_file, "%d %s %s %d %d %d %d\n", game.descent_ticks, call, name, vol, pan, freq, loop);
+   /* A test may wait for a cue (the explosion) while the game runs. */
+   if (s == game.snd_explode)
+      fflush(log_file);
 }
 
 void test_log_line(const char *text)

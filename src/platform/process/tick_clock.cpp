@@ -24,6 +24,12 @@ int tick_clock_start(void (*handler)(void))
    return install_int_ex(handler, BPS_TO_TIMER(TICK_RATE));
 }
 
+void tick_clock_stop(void)
+{
+   if (clock_handler)
+      remove_int(clock_handler);
+}
+
 /* A new timer thread measures from its own start; the old one is joined
  * first, so no late burst of its can follow. */
 bool tick_clock_restart(void)

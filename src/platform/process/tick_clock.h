@@ -10,6 +10,9 @@
  * (install_int_ex); the library's result, 0 on success. */
 int tick_clock_start(void (*handler)(void));
 
+/* Stops the handler's calls (the trace reads its counts after them). */
+void tick_clock_stop(void);
+
 /* Stops the timer's thread and starts a fresh one, so that time it could
  * not count (a stop of the process, a wrapped interval) is neither caught
  * up nor waited out; the ticks still pending are dropped.  False when the

@@ -2,7 +2,12 @@
  * ticks are taken from the counter in the order the timer added them, so a
  * tick's callback time is found by its number.  Only ticks that asked for
  * a frame are timed: a tick ended by ENTER or ESC asks for none, and the
- * ticks run while ENTER is held have none until it is let go. */
+ * ticks run while ENTER is held have none until it is let go.
+ *
+ * The key the game leaves alone (SPACE) is looked at when each tick
+ * begins: the first tick that finds it down is the first that any read
+ * of the keyboard could see the press in, since the library's input
+ * thread sets key[] and reports the event in one step. */
 #ifdef VORAGO_TRACE
 
 #include <algorithm>
@@ -12,11 +17,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <allegro.h>
+
 #include "platform/game_facts.h"
+#include "platform/process/tick_clock.h"
 #include "platform/process/tick_trace.h"
 
 #define STAMPS   (1 << 16)      /* callbacks the loop may fall behind by */
 #define GAPS     (1 << 20)
+#define READS    (1 << 16)
+#define WATCHED_KEY KEY_SPACE
 
 static long long stamps[STAMPS];         /* callback times, ns */
 static bool wants[STAMPS];               /* the tick asked for a frame */
@@ -26,6 +36,11 @@ static long long first_counted = -1;    /* ticks before the first frame: start-u
 static long long gap_from;              /* first tick not yet followed by a frame */
 static float gaps[GAPS];                /* microseconds */
 static int gap_count;
+static long long reads[READS];          /* ticks that first found the key down, ns */
+static int read_count;
+static long long events[READS];         /* its presses as the library reported them, ns */
+static std::atomic<int> event_count(0);
+static bool watched_down;
 
 static long long now_ns(void)
 {
@@ -44,6 +59,10 @@ void trace_tick_run(void)
 {
    wants[ticks_run % STAMPS] = false;
    ticks_run++;
+   bool down = key[WATCHED_KEY] != 0;
+   if (down && !watched_down && read_count < READS)
+      reads[read_count++] = now_ns();
+   watched_down = down;
 }
 
 void trace_tick_wants_frame(void)
@@ -62,6 +81,15 @@ void trace_frame_shown(void)
       if (wants[i % STAMPS] && gap_count < GAPS)
          gaps[gap_count++] = (float)((end - stamps[i % STAMPS]) / 1000.0);
    gap_from = ticks_run;
+}
+
+void trace_key_event(int scancode)
+{
+   int n = event_count.load(std::memory_order_relaxed);
+   if (scancode == WATCHED_KEY && n < READS) {
+      events[n] = now_ns();
+      event_count.store(n + 1, std::memory_order_release);
+   }
 }
 
 bool trace_yield_only(void)
@@ -85,7 +113,7 @@ static float percentile(double p)
 
 void trace_report(void)
 {
-   remove_int(tick_handler);
+   tick_clock_stop();
    long long received = callbacks.load(std::memory_order_acquire);
    float p99 = percentile(0.99);
    float p50 = percentile(0.50);
@@ -94,6 +122,13 @@ void trace_report(void)
            "framed=%lld frames=%lld gaps=%d gap_p50_us=%.0f gap_p99_us=%.0f gap_max_us=%.0f\n",
            trace_yield_only() ? "yield" : "clock", received, ticks_run,
            tick_count.load(), ticks_framed, frames, gap_count, p50, p99, most);
+   fprintf(stderr, "vorago trace key reads:");
+   for (int i = 0; i < read_count; i++)
+      fprintf(stderr, " %lld", reads[i]);
+   fprintf(stderr, "\nvorago trace key events:");
+   for (int i = 0, n = event_count.load(std::memory_order_acquire); i < n; i++)
+      fprintf(stderr, " %lld", events[i]);
+   fprintf(stderr, "\n");
 }
 
 #endif

@@ -57,7 +57,8 @@ typedef struct LOOP_LEVEL {
 } LOOP_LEVEL;
 
 static LOOP_LEVEL hum_level, jet_level, explode_level;
-static bool loops_held, muted;
+static bool loops_held, muted, quiet;
+static int volume = 100;
 
 static LOOP_LEVEL *level_of(SAMPLE *s)
 {
@@ -75,7 +76,7 @@ static void remember_level(SAMPLE *s, int vol, int pan, int freq)
 /* The volume the library gets for a cue the game plays or adjusts. */
 static int heard(int vol)
 {
-   return muted ? 0 : vol;
+   return muted ? 0 : vol * volume / 100;
 }
 
 /* The voice keeps playing at its place in the sample; only its level
@@ -84,7 +85,7 @@ static void set_heard_level(SAMPLE *s, int loop, bool held)
 {
    const LOOP_LEVEL *l = level_of(s);
    if (s && l)
-      adjust_sample(s, held || muted ? 0 : l->vol, l->pan, l->freq, loop);
+      adjust_sample(s, held ? 0 : heard(l->vol), l->pan, l->freq, loop);
 }
 
 void sound_hold_loops(bool hold)
@@ -99,6 +100,7 @@ void sound_mute(bool mute)
    if (mute == muted)
       return;
    muted = mute;
+   test_log_line(mute ? "sound muted" : "sound back");
    set_heard_level(game.snd_hum, 1, loops_held);
    set_heard_level(game.snd_jet, 1, loops_held);
    /* A sample that is not playing has no voice: the library skips it. */
@@ -108,6 +110,29 @@ void sound_mute(bool mute)
 bool sound_muted(void)
 {
    return muted;
+}
+
+void sound_set_volume(int percent)
+{
+   if (percent == volume)
+      return;
+   volume = percent;
+   char line[32];
+   snprintf(line, sizeof line, "sound volume %d", percent);
+   test_log_line(line);
+   set_heard_level(game.snd_hum, 1, loops_held);
+   set_heard_level(game.snd_jet, 1, loops_held);
+   set_heard_level(game.snd_explode, 0, false);
+}
+
+int sound_volume(void)
+{
+   return volume;
+}
+
+void sound_quiet(bool q)
+{
+   quiet = q;
 }
 
 /* The library's ALSA buffer is alsa_fragsize x alsa_numfrags frames; its
@@ -175,6 +200,8 @@ void free_sounds(void)
 
 void sound_play(SAMPLE *s, int vol, int pan, int freq, int loop)
 {
+   if (quiet)
+      return;
    test_log_sound("play", s, vol, pan, freq, loop);
    if (s) {
       play_sample(s, heard(vol), pan, freq, loop);
@@ -184,6 +211,8 @@ void sound_play(SAMPLE *s, int vol, int pan, int freq, int loop)
 
 void sound_adjust(SAMPLE *s, int vol, int pan, int freq, int loop)
 {
+   if (quiet)
+      return;
    test_log_sound("adjust", s, vol, pan, freq, loop);
    if (s) {
       adjust_sample(s, heard(vol), pan, freq, loop);

@@ -47,4 +47,13 @@ void sound_hold_loops(bool hold);
 void sound_mute(bool mute);
 bool sound_muted(void);
 
+/* The volume, in percent of the levels the game gives its cues (100, the
+ * start, plays them as given): every voice is set anew, as by the mute. */
+void sound_set_volume(int percent);
+int sound_volume(void);
+
+/* While quiet, the cues make no call to the library and log nothing: the
+ * play a replay runs through unseen before a kept descent is unheard. */
+void sound_quiet(bool quiet);
+
 #endif

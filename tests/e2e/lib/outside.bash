@@ -27,13 +27,14 @@ picture_at=640x480+0+0
 read -r -a DISPLAY_MODES <<<"${VORAGO_DISPLAY_MODES:-plain scale2 full}"
 
 # display_mode MODE: plain (no option), scale2 (--scale 2, a 1280x960
-# window; F then makes it full screen with the picture scaled to fit), or
+# window centred on the screen; F then makes it full screen with the
+# picture scaled to fit), or
 # full (--scale 2 --fullscreen under openbox: the window manager's full
 # screen over the whole Xvfb screen).  Openbox runs in full mode only.
 display_mode() {
   case $1 in
     plain) game_options=(); game_size=640x480; picture_at=640x480+0+0; window_manager_down ;;
-    scale2) game_options=(--scale 2); game_size=1280x960; picture_at=1280x960+0+0; window_manager_down ;;
+    scale2) game_options=(--scale 2); game_size=1280x960; picture_at=$(centred 1280x960); window_manager_down ;;
     full)
       window_manager_up
       game_options=(--scale 2 --fullscreen)
@@ -49,47 +50,48 @@ display_mode() {
 # its mark on the root window taken away, for the modes without it.
 wm_pid=
 window_manager_up() {
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-  # Openbox announces itself before it takes up windows, and on a freshly
-  # installed system its first start was seen to announce itself and then
-  # take up no window for minutes (the game's window waits unmapped).  A
-  # window of the test's own, shown and focused, tells that it works; an
-  # openbox that has not got there in 60 s is started again.
-  local tries
-  for ((tries = 0; tries < 3; tries++)); do
-    openbox_once && return 0
-    echo "note: openbox on $DISPLAY took up no window within 60 s; starting it again"
-    window_manager_down
-  done
-  fail "openbox took up no window on $DISPLAY in three starts: $(cat "$work/openbox.log")"
-}
-openbox_once() {
+  [ -n "$(child_pids "$wm_pid")" ] && return 0
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   wm_pid=$!
-  local i
-  for ((i = 0; i < 300; i++)); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended at start on $DISPLAY: $(cat "$work/openbox.log")"
-    sleep 0.1
-  done
-  ((i < 300)) || fail "openbox did not announce itself on $DISPLAY within 30 s: $(cat "$work/openbox.log")"
+  until_deadline 30 openbox_announced \
+    || fail "waited 30 s for openbox to announce itself on $DISPLAY: $(openbox_report)"
+  # Openbox announces itself before it takes up windows, and it may hold
+  # a map request read while it starts until more reaches it: the probe
+  # wakes it (tests/tools/window_manager.cpp).  A window of the test's
+  # own, shown and focused, tells that it takes up windows.
   "$build/tests/window_manager" focus-away >"$work/wm-ready.out" 2>&1 &
   local probe=$!
-  for ((i = 0; i < 600; i++)); do
-    grep -q focused "$work/wm-ready.out" && break
-    kill -0 "$wm_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill "$probe" 2>/dev/null || true
+  until_deadline 60 probe_focused "$probe" \
+    || fail "waited 60 s for openbox to show and focus a window on $DISPLAY: $(openbox_report)"
+  kill_children TERM "$probe"
   wait "$probe" 2>/dev/null || true
-  grep -q focused "$work/wm-ready.out"
+}
+openbox_announced() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+  [ -n "$(child_pids "$wm_pid")" ] || fail "openbox ended at start on $DISPLAY: $(cat "$work/openbox.log")"
+  return 1
+}
+probe_focused() {
+  grep -q focused "$work/wm-ready.out" 2>/dev/null && return 0
+  [ -n "$(child_pids "$wm_pid")" ] || fail "openbox ended on $DISPLAY before it showed a window: $(cat "$work/openbox.log")"
+  [ -n "$(child_pids "$1")" ] || fail "the window for openbox ended: $(cat "$work/wm-ready.out")"
+  return 1
+}
+# Whether openbox runs, what it and the probe wrote.
+openbox_report() {
+  printf 'openbox %s; its log: %s; the probe: %s' \
+    "$([ -n "$(child_pids "$wm_pid")" ] && echo running || echo "not running")" \
+    "$(cat "$work/openbox.log" 2>/dev/null)" "$(cat "$work/wm-ready.out" 2>/dev/null)"
 }
 window_manager_down() {
   [ -n "$wm_pid" ] || return 0
-  kill "$wm_pid" 2>/dev/null || true
+  kill_children TERM "$wm_pid"
   wait "$wm_pid" 2>/dev/null || true
   wm_pid=
-  xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null || true
+  # Openbox leaves its mark at its end, and the game would take it for a
+  # window manager.  Only on a server still running: the number of one
+  # killed may by now be another test's.
+  ! xvfb_runs || xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null || true
 }
 
 # launch [ENV=VALUE...]: starts ./vorago in $game_dir with $game_options
@@ -151,7 +153,14 @@ window_report() {
     "$(cat "$work/stderr" 2>/dev/null)"
 }
 
-key_to_game() { xdotool key --window "$game_window" "$@" 2>/dev/null || true; }
+# key_to_game KEY...: types the keys to the game.  ESC is then let go on
+# the server as well: typed through XTEST into the focused window, its
+# release can fail on the window the press just closed, and the server
+# would hold ESC down for the next game, which would quit at its start.
+key_to_game() {
+  xdotool key --window "$game_window" "$@" 2>/dev/null || true
+  case " $* " in *" Escape "*) xdotool keyup Escape 2>/dev/null || true ;; esac
+}
 
 # series_runs LONG SHORT: how many runs a random series makes.  The long
 # series (enough runs to catch a fault that strikes 1 run in 8) run once,

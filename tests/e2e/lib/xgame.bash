@@ -38,33 +38,35 @@ full_screen_up() {
   [ -n "$full" ] && xwininfo -id "$full" 2>/dev/null | grep -q IsViewable
 }
 
+# The game's window title: "Vorago", or "Vorago - REPLAY ..." in a replay.
+game_title='^vorago( - .*)?$'
+
 # window_up: the game's window is mapped at its set size (the library
 # shows a blank 320x200 one first), or its full screen is: a window of
 # the root's size, without a name, mapped over everything.  Sets
 # game_window to the named window, which takes the keys in both.
 window_up() {
   local geometry
-  game_window=$(xdotool search --onlyvisible --name '^vorago$' 2>/dev/null | tail -n 1 || true)
+  game_window=$(xdotool search --onlyvisible --name "$game_title" 2>/dev/null | tail -n 1 || true)
   if [ -n "$game_window" ]; then
     geometry=$(xdotool getwindowgeometry "$game_window" 2>/dev/null | sed -n 's/ *Geometry: //p')
     [ -n "$geometry" ] && [ "$geometry" != 320x200 ] && return 0
   fi
   full_screen_up || return 1
-  game_window=$(xdotool search --name '^vorago$' 2>/dev/null | head -n 1 || true)
+  game_window=$(xdotool search --name "$game_title" 2>/dev/null | head -n 1 || true)
   [ -n "$game_window" ]
 }
 
 # wait_window: waits for window_up; fails when the game ends or 30 s pass
 # without it.
 wait_window() {
-  local i
-  for ((i = 0; i < 300; i++)); do
-    window_up && return 0
-    [ -z "${game_pid:-}" ] || kill -0 "$game_pid" 2>/dev/null \
-      || fail "the game ended before its window appeared: $(cat "$work/stderr" 2>/dev/null)"
-    sleep 0.1
-  done
-  fail "no game window within 30 s"
+  until_deadline 30 window_or_end || fail "no game window within 30 s"
+}
+window_or_end() {
+  window_up && return 0
+  [ -z "${game_pid:-}" ] || kill -0 "$game_pid" 2>/dev/null \
+    || fail "the game ended before its window appeared: $(cat "$work/stderr" 2>/dev/null)"
+  return 1
 }
 
 # start_game DIR PROGRAM [ARGS...]: runs PROGRAM in DIR, sets game_pid and
@@ -79,17 +81,23 @@ start_game() {
 # wait_for WHAT COMMAND...: runs COMMAND until it succeeds, for up to 30 s
 # (a loaded machine can take seconds for a frame), then fails naming WHAT.
 wait_for() {
-  local what=$1 i
+  local what=$1
   shift
-  for ((i = 0; i < 120; i++)); do
-    "$@" && return 0
-    sleep 0.25
-  done
-  fail "waited 30 s for $what"
+  until_deadline 30 "$@" || fail "waited 30 s for $what"
+}
+
+# centred WxH: where a scaled window of that size opens with no window
+# manager, "WxH+X+Y": centred on the pointer's monitor, here the whole
+# screen, with the pointer where the server starts it.
+centred() {
+  local root rw rh w=${1%x*} h=${1#*x}
+  root=$(xwininfo -root | sed -n 's/^ *-geometry \([0-9]*x[0-9]*\).*/\1/p')
+  rw=${root%x*}; rh=${root#*x}
+  echo "${1}+$(( (rw - w) / 2 ))+$(( (rh - h) / 2 ))"
 }
 
 # A window of the game's name, the first one found.
-current_window() { xdotool search --limit 1 --name '^vorago$' 2>/dev/null || true; }
+current_window() { xdotool search --limit 1 --name "$game_title" 2>/dev/null || true; }
 
 # A key that ends the program (ESC) leaves no window for its release, so
 # xdotool's complaints are not failures: what the game shows and how it
@@ -100,6 +108,26 @@ release() { xdotool keyup --window "$(current_window)" "$1" 2>/dev/null || true;
 
 # shot FILE: the game's 640x480 picture (the window sits at the top left).
 shot() { import -window root -crop 640x480+0+0 +repage "$1"; }
+
+# look NAME: a screenshot of the game's picture now, kept as
+# $work/NAME.png and as a BMP for read_score.
+look() {
+  shot "$work/$1.png"
+  convert "$work/$1.png" -type TrueColor "BMP3:$work/$1.bmp"
+}
+
+# text_in NAME X Y N: the N characters of the game's 8x8 font whose top
+# left is (X, Y) in the picture look NAME took ('?' for a cell that holds
+# none).
+text_in() { "$build/tests/read_score" "$work/$1.bmp" "$2" "$3" "$4"; }
+
+# shows_text X Y TEXT: the game's picture shows TEXT from (X, Y) now.
+# shows_centred Y TEXT: centred as the game centres its captions.
+# shows_right Y TEXT: ending 8 pixels from the right edge, as a replay's
+# caption does.
+shows_text() { look text-now && [ "$(text_in text-now "$1" "$2" "${#3}")" = "$3" ]; }
+shows_centred() { shows_text $((320 - ${#2} * 4)) "$1" "$2"; }
+shows_right() { shows_text $((632 - ${#2} * 8)) "$1" "$2"; }
 
 # Differing pixels between two images.
 diff_pixels() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }
@@ -116,12 +144,8 @@ colour_box() {
 # of leaks) takes 15 s on a busy machine and over two minutes on one
 # loaded three times over, and the limit only tells a hang.
 wait_exit() {
-  local i limit=$(($1 > 180 ? $1 : 180))
-  for ((i = 0; i < limit * 10; i++)); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$game_pid" 2>/dev/null; then
+  local limit=$(($1 > 180 ? $1 : 180))
+  if ! until_deadline "$limit" process_ended "$game_pid"; then
     kill -9 "$game_pid"; wait "$game_pid" || true
     fail "the game did not exit within $limit s: $(tail -n 3 "$work/stderr")"
   fi

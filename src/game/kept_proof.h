@@ -1,0 +1,26 @@
+/* The proof of a kept score: its recording replays to it.  The checks
+ * that the kept table (platform/files/kept_scores.h) runs on each entry
+ * it reads for the player. */
+#ifndef VORAGO_KEPT_PROOF_H
+#define VORAGO_KEPT_PROOF_H
+
+#include <cstdint>
+#include <vector>
+
+/* Plays the recording through the real loop, silently, in this process:
+ * the library must be up (headless will do) and the game not in play.
+ * NULL when its last descent that reached its end scored `score` (*place
+ * then that descent's number, from 1), or what it does instead; a KEPT_CHECK
+ * (platform/files/kept_scores.h). */
+const char *kept_proof(const std::vector<unsigned char> &recording, uint32_t score, int *place,
+                       bool *unproven);
+
+/* The same in a child process, so that nothing of it stays in this one:
+ * for --scores and --replay-best, before the library starts here. */
+const char *kept_proof_apart(const std::vector<unsigned char> &recording, uint32_t score,
+                             int *place, bool *unproven);
+
+/* --scores: the table printed, each entry proven.  The exit status. */
+int scores_main(void);
+
+#endif

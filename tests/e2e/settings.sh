@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# The settings file, $XDG_CONFIG_HOME/vorago/settings, with the real game
+# under Xvfb: without a file nothing is read or written; its scale and full
+# screen open the game so, and the command line wins over them; M and the
+# volume keys act at once and are kept (the rest of the file as it was),
+# and the next start plays with them; keys the file binds play the game,
+# the standard ones they replace do nothing, and the session recorded with
+# them replays the same without the file; a damaged or unreadable file
+# costs one line naming it, the game plays with the standard settings and
+# never writes over it.
+set -euo pipefail
+build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
+. "$src/tests/e2e/lib/xgame.bash"
+xvfb_screen=2048x1536x24
+ensure_xvfb "$@"
+ASAN_OPTIONS=$(no_leak_check); export ASAN_OPTIONS
+
+work=$(mktemp -d)
+trap 'kill_children 9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+mkdir "$work/game"
+cp "$build/vorago" "$src"/data/*.wav "$work/game/"
+export XDG_CONFIG_HOME=$work/config
+settings=$XDG_CONFIG_HOME/vorago/settings
+
+play() { start_game "$work/game" ./vorago "$@"; }
+quit() {
+  press "${1:-Escape}"
+  wait_exit 60
+  [ "$game_status" = 0 ] || fail "exit status $game_status: $(cat "$work/stderr")"
+}
+geometry() { xwininfo -id "$(current_window)" | sed -n 's/^ *-geometry //p'; }
+is_geometry() { [ "$(geometry)" = "$1" ]; }
+# says LINE: the game said exactly this one line.
+said() { [ "$(grep '^vorago' "$work/stderr" || true)" = "$1" ]; }
+logged() { grep -q " $1\$" "$work/log" 2>/dev/null; }
+holds() { grep -qx "$1" "$settings" 2>/dev/null; }
+settings_file() { mkdir -p "$(dirname "$settings")"; cat >"$settings"; }
+
+echo "== no file: nothing read, nothing written"
+play
+wait_for "the 640x480 window" is_geometry 640x480+0+0
+quit
+[ ! -e "$XDG_CONFIG_HOME/vorago" ] || fail "playing made $(find "$XDG_CONFIG_HOME/vorago")"
+said "" || fail "the game spoke: $(cat "$work/stderr")"
+
+echo "== the file's scale and full screen, and the command line over them"
+settings_file <<'EOT'
+[display]
+scale = 2
+fullscreen = no
+EOT
+# arguments | the window
+while IFS='|' read -r args want; do
+  # shellcheck disable=SC2086
+  play $args
+  want=${want// /}
+  if [ "$want" = 2048x1536 ]; then want=$want+0+0; else want=$(centred "$want"); fi
+  wait_for "the $want window of ${args:-no option}" is_geometry "$want"
+  quit
+  said "" || fail "${args:-no option}: the game spoke: $(cat "$work/stderr")"
+done <<'EOT'
+                           | 1280x960
+--scale 1                  | 640x480
+--fullscreen               | 2048x1536
+EOT
+sed -i 's/fullscreen = no/fullscreen = yes/' "$settings"
+play --windowed
+wait_for "the 1280x960 window of --windowed over fullscreen = yes" is_geometry "$(centred 1280x960)"
+quit
+
+echo "== M and the volume keys act at once and are kept"
+rm -rf "$XDG_CONFIG_HOME/vorago"
+VORAGO_TEST_LOG=$work/log play
+press m
+wait_for "the mute" logged "sound muted"
+wait_for "mute = yes kept" holds "mute = yes"
+press minus
+wait_for "the volume at 90" logged "sound volume 90"
+press minus
+wait_for "volume = 80 kept" holds "volume = 80"
+quit
+[ "$(stat -c %a "$XDG_CONFIG_HOME/vorago")" = 700 ] || fail "the folder is not private"
+VORAGO_TEST_LOG=$work/log play
+wait_for "the kept volume" logged "sound volume 80"
+wait_for "the kept mute" logged "sound muted"
+press equal
+wait_for "volume = 90 kept" holds "volume = 90"
+press m
+wait_for "mute = no kept" holds "mute = no"
+quit
+[ -z "$(find "$XDG_CONFIG_HOME" -name '.settings-*')" ] || fail "a temporary file was left"
+
+echo "== keys the file binds, and their recording replayed without the file"
+settings_file <<'EOT'
+[keys]
+left = A
+start = Space
+quit = Q
+mute = N
+EOT
+VORAGO_TEST_LOG=$work/record.log play --record "$work/rec.vrec"
+press Return Escape          # the standard keys do nothing now
+press space
+sleep 0.3
+hold a; sleep 1.5; release a # into the left wall
+press n
+wait_for "the mute on N" holds "mute = yes"
+holds "left = A" && holds "quit = Q" || fail "the keys were not kept: $(cat "$settings")"
+kill -0 "$game_pid" || fail "ESC ended the game with quit = Q"
+quit q
+grep -q ' play explode ' "$work/record.log" || fail "A did not steer the ship into the wall"
+grep -v ' sound ' "$work/record.log" >"$work/record.frames"
+XDG_CONFIG_HOME=$work/none VORAGO_TEST_LOG=$work/replay.log play --replay "$work/rec.vrec"
+wait_exit 90
+[ "$game_status" = 0 ] || fail "the replay: exit status $game_status: $(cat "$work/stderr")"
+cmp "$work/record.frames" "$work/replay.log" \
+  || fail "the replay differs: $(diff "$work/record.frames" "$work/replay.log" | head -5)"
+
+echo "== a damaged or unreadable file: one line naming it, the standard settings, the file kept"
+# The first case is played: the standard window, and M, which would write
+# the file, leaves it as it was.  The others are read with no display:
+# the line comes before the game looks for one.
+played=
+while IFS='|' read -r text why; do
+  text=${text%"${text##*[! ]}"}
+  rm -rf "$settings"
+  mkdir -p "$(dirname "$settings")"
+  case $text in
+    folder) mkdir "$settings" ;;
+    large) { printf '[display]\nscale = 2\n'; head -c 70000 /dev/zero | tr '\0' '#'; } >"$settings" ;;
+    *) printf '[display]\nscale = 2\n%b\n' "$text" >"$settings" ;;
+  esac
+  line="vorago: $settings: ${why# }; playing with the standard settings"
+  if [ -z "$played" ]; then
+    played=1
+    cp -r "$settings" "$work/before"
+    VORAGO_TEST_LOG=$work/log play
+    wait_for "the 640x480 window despite $text" is_geometry 640x480+0+0
+    press m
+    wait_for "the mute" logged "sound muted"
+    quit
+    said "$line" || fail "$text: the game said: $(cat "$work/stderr")"
+    diff -r "$work/before" "$settings" >/dev/null || fail "$text: the file was written over"
+    continue
+  fi
+  (cd "$work/game" && env -u DISPLAY ./vorago) 2>"$work/stderr" || true
+  check_sanitizers "$work/stderr"
+  [ "$(grep -m 1 '^vorago' "$work/stderr")" = "$line" ] || fail "$text: the game said: $(cat "$work/stderr")"
+  [ "$(grep -c '^vorago: .*settings' "$work/stderr")" = 1 ] || fail "$text: more than one line: $(cat "$work/stderr")"
+done <<'EOT'
+volume = 50                        | line 3: [display] holds scale and fullscreen
+[display]\nscale = 7               | line 4: scale takes 1 to 6, auto or fit
+[sound]\nvolume = 101              | line 4: volume takes 0 to 100
+[sound]\nmute = maybe              | line 4: takes yes or no
+[keys]\nleft = Hyper               | line 4: no key of that name (man 6 vorago lists them)
+[keys]\njump = A                   | line 4: no action of that name (man 6 vorago lists them)
+[keys]\nleft = F                   | left and fullscreen are both on F
+[video]\nscale = 2                 | line 4: the sections are [display], [sound] and [keys]
+scale 2                            | line 3: not a [section] nor a name = value
+folder                             | is a directory
+large                              | larger than a settings file (64 KiB)
+EOT
+echo "PASS"
