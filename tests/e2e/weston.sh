@@ -10,6 +10,20 @@
 # ctest cost: 20
 # ctest: not in the sanitizer build
 set -euo pipefail
+# Weston's X server takes the first display number whose lock file it can
+# make and listens on a path and an abstract socket; the other tests' X
+# servers, starting beside it, take numbers too, and a lock made but not
+# yet written is taken for a stale one: two servers could answer to one
+# number.  So weston and its clients run in a network namespace (abstract
+# sockets) and a socket folder of their own.
+if [ -z "${VORAGO_WESTON_ALONE:-}" ]; then
+  user=()
+  [ "$(id -u)" -eq 0 ] || user=(--user --map-root-user)
+  [ -d /tmp/.X11-unix ] || install -d -m 1777 /tmp/.X11-unix
+  VORAGO_WESTON_ALONE=1 exec unshare "${user[@]}" --mount --net --propagation private \
+    "$BASH" "$0" "$@"
+fi
+mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
 
