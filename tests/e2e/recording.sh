@@ -119,8 +119,9 @@ shown=$(grep -c ' frame ' "$work/early.log" || true)
 # Its frames and sound calls are the recording's first ones (the descent it
 # stopped in, if any, ends unfinished).
 grep -v ' descent ' "$work/early.log" >"$work/early-calls.log" || true
-grep -v ' descent ' "$work/record.log" | head -n "$(wc -l <"$work/early-calls.log")" \
-  | cmp - "$work/early-calls.log" || fail "the early-ended replay differs from the recording"
+grep -v ' descent ' "$work/record.log" | head -n "$(wc -l <"$work/early-calls.log")" >"$work/record-calls.log"
+cmp -s "$work/record-calls.log" "$work/early-calls.log" ||
+  fail "the early-ended replay differs from the recording (recorded < > replayed): $(diff "$work/record-calls.log" "$work/early-calls.log" | head -n 12)"
 
 echo "== ESC during a long recorded turn, the first one too"
 # Each turn of this recording holds 1000 ticks, ten seconds: a replay that
