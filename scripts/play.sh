@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game and plays it as the menu
-# entry starts it (packaging/vorago.desktop.in: --scale fit), handing on
-# any argument given here: scripts/play.sh --scale 2.
+# entry starts it (packaging/vorago.desktop.in: --default-scale fit, the
+# largest window that fits unless the settings file names a scale),
+# handing on any argument given here: scripts/play.sh --scale 2.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh play
@@ -10,4 +11,4 @@ cmake --build build -j"$(nproc)"
 # The game reads its sounds from the folder it runs in: the build folder
 # holds a copy of them beside the program.
 cd build
-exec ./vorago --scale fit "$@"
+exec ./vorago --default-scale fit "$@"

@@ -147,12 +147,11 @@ void settings_load(void)
       r = SETTINGS_REFUSED;
    }
    refused = r == SETTINGS_REFUSED;
-   if (r != SETTINGS_READ) {
+   if (r != SETTINGS_READ)
       forget();
-      return;
-   }
-   if (options.scale == 0 && settings.scale != -1)
-      options.scale = settings.scale;
+   /* --scale, else the file's scale, else --default-scale. */
+   if (options.scale == 0)
+      options.scale = settings.scale != -1 ? settings.scale : options.default_scale;
    if (!options.fullscreen_given && settings.fullscreen != -1)
       options.fullscreen = settings.fullscreen != 0;
 }

@@ -5,7 +5,8 @@
  *   [sound]    volume = 0 to 100 (percent)     mute = yes or no
  *   [keys]     an action = a key's name, for each action of keys.h
  *
- * The command line wins over the file.  A file that is damaged or cannot
+ * The command line wins over the file, but for --default-scale, which
+ * gives way to it.  A file that is damaged or cannot
  * be read costs one line, and the game plays with the standard settings
  * (and never writes over that file).  Without a file nothing is read, and
  * the game starts exactly as it always did. */
@@ -13,7 +14,8 @@
 #define VORAGO_SETTINGS_H
 
 /* Before the library: reads the file, and takes its scale and full
- * screen where the command line gave none, and its keys. */
+ * screen where the command line gave none, and its keys.  Where neither
+ * names a scale, --default-scale gives it (the menu entry's fit). */
 void settings_load(void);
 
 /* Once the sounds play: the volume and the mute the file keeps. */

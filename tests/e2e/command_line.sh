@@ -54,6 +54,11 @@ cases=$(cat <<EOT
 1 | err | vorago: * | --scale auto --fullscreen
 1 | err | vorago: * | --scale=fit
 2 | err | vorago: --scale takes 1 to 6, auto or fit, not 'fits' | --scale fits
+2 | err | vorago: --default-scale takes 1 to 6, auto or fit, not '0' | --default-scale 0
+2 | err | vorago: --default-scale takes 1 to 6, auto or fit, not 'Fit' | --default-scale=Fit
+2 | err | vorago: missing value after '--default-scale' | --scale 2 --default-scale
+1 | err | vorago: * | --default-scale fit --scale 2
+1 | err | vorago: * | --default-scale=auto
 1 | err | vorago: * | --fullscreen --windowed
 1 | err | vorago: fifo: cannot create: not a regular file | --record fifo
 1 | err | vorago: folder: cannot create: is a directory | --record folder

@@ -44,7 +44,7 @@ $(diff <(echo "$want") <(echo "$got") || true)"
 desktop="$root/share/applications/vorago.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 # The prefix holds a space, so the path is quoted as the format requires.
-grep -qxF "Exec=\"$prefix/games/vorago\" --scale fit" "$desktop" || fail "Exec: $(grep ^Exec= "$desktop")"
+grep -qxF "Exec=\"$prefix/games/vorago\" --default-scale fit" "$desktop" || fail "Exec: $(grep ^Exec= "$desktop")"
 # The class the game's window carries, so the desktop ties the window to the entry.
 grep -qx 'StartupWMClass=Vorago' "$desktop" || fail "StartupWMClass"
 grep -qx 'Categories=Game;ArcadeGame;' "$desktop" || fail "Categories"

@@ -95,11 +95,12 @@ head -n 1 "$scratch/err" | grep -qx "vorago: unknown argument 'an argument'" ||
    fail "an unknown argument: $(head -n 1 "$scratch/err")"
 
 # The menu runs the Exec line from the user's home folder.
-# It asks for the largest 4:3 window that fits the desktop: all of this
-# 1024x768 one, with no window manager.
+# With no settings file there it asks for the largest 4:3 window that
+# fits the desktop: all of this 1024x768 one, with no window manager.
 exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/vorago.desktop")
-[ "$exec_line" = "/usr/games/vorago --scale fit" ] || fail "Exec=$exec_line"
-play_title_and_quit "from the menu" "$scratch/home" 1024x768 "$root/usr/games/vorago" --scale fit
+[ "$exec_line" = "/usr/games/vorago --default-scale fit" ] || fail "Exec=$exec_line"
+play_title_and_quit "from the menu" "$scratch/home" 1024x768 \
+   env XDG_CONFIG_HOME="$scratch/home/.config" "$root/usr/games/vorago" --default-scale fit
 
 # Relative names, as an ordinary user: the launcher leaves the user in the
 # folder the command was run from, so --record, --replay and --verify name

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The settings file, $XDG_CONFIG_HOME/vorago/settings, with the real game
 # under Xvfb: without a file nothing is read or written; its scale and full
-# screen open the game so, and the command line wins over them; M and the
+# screen open the game so, and the command line wins over them; started
+# from the menu entry or play.sh, the file's scale wins over their fit and
+# its full screen counts, and a --scale handed to play.sh wins; M and the
 # volume keys act at once and are kept (the rest of the file as it was),
 # and the next start plays with them; keys the file binds play the game,
 # the standard ones they replace do nothing, and the session recorded with
@@ -67,6 +69,47 @@ sed -i 's/fullscreen = no/fullscreen = yes/' "$settings"
 play --windowed
 wait_for "the 1280x960 window of --windowed over fullscreen = yes" is_geometry "$(centred 1280x960)"
 quit
+
+echo "== the menu entry and play.sh: the file's scale over their fit, a --scale over the file"
+# The entry's options as its Exec line gives them, and play.sh itself,
+# its install and build steps left out: the game it starts from its build
+# folder is the one built here.
+entry=$(sed -n 's/^Exec=@VORAGO_DESKTOP_EXEC@ //p' "$src/packaging/vorago.desktop.in")
+[ -n "$entry" ] || fail "no Exec line in packaging/vorago.desktop.in"
+mkdir -p "$work/tree/scripts" "$work/tree/build" "$work/bin"
+cp "$src/scripts/play.sh" "$work/tree/scripts/"
+cp "$work/game"/* "$work/tree/build/"
+printf '#!/bin/sh\n' >"$work/tree/scripts/deps.sh"
+printf '#!/bin/sh\n' >"$work/bin/cmake"
+chmod +x "$work/tree/scripts/deps.sh" "$work/bin/cmake"
+# The file's [display] lines (- for no file) | the window of: vorago |
+# the menu entry | play.sh --scale 2.  A size alone is a window centred
+# on the screen; full screen covers it.
+while IFS='|' read -r text plain menu given; do
+  text=${text%"${text##*[! ]}"}
+  rm -rf "$settings"
+  [ "$text" = - ] || printf '[display]\n%b\n' "$text" | settings_file
+  for run in plain menu given; do
+    want=${!run}; want=${want// /}
+    [[ $want == *+* ]] || want=$(centred "$want")
+    # shellcheck disable=SC2086
+    case $run in
+      plain) label=vorago; play ;;
+      menu) label="the menu entry ($entry)"; play $entry ;;
+      given) label="play.sh --scale 2"
+             start_game "$work" env PATH="$work/bin:$PATH" "$work/tree/scripts/play.sh" --scale 2 ;;
+    esac
+    wait_for "the $want window of $label, the file: $text" is_geometry "$want"
+    quit
+    said "" || fail "$label, the file: $text: the game spoke: $(cat "$work/stderr")"
+  done
+done <<'EOT'
+-                            | 640x480+0+0 | 2048x1536 | 1280x960
+scale = 1                    | 640x480     | 640x480   | 1280x960
+scale = 3                    | 1920x1440   | 1920x1440 | 1280x960
+scale = fit                  | 2048x1536   | 2048x1536 | 1280x960
+scale = 1\nfullscreen = yes  | 2048x1536   | 2048x1536 | 2048x1536
+EOT
 
 echo "== M and the volume keys act at once and are kept"
 rm -rf "$XDG_CONFIG_HOME/vorago"

@@ -21,6 +21,9 @@ static const char usage_text[] =
    "  --scale N        show the 640x480 picture N times as large (N from 1 to 6);\n"
    "                   --scale auto picks the largest that fits the monitor,\n"
    "                   --scale fit fills the most of it at any size\n"
+   "  --default-scale N\n"
+   "                   the scale, as for --scale, when neither --scale nor the\n"
+   "                   settings file names one (the menu entry gives fit)\n"
    "  --record FILE    write the session to FILE while playing\n"
    "  --replay FILE    show a recorded session again\n"
    "  --verify FILE    replay a recording without display or sound, print its scores\n"
@@ -74,9 +77,9 @@ static bool parse_scale(const char *text, int *scale)
 
 int options_parse(int argc, char **argv)
 {
-   static const char *const with_value[] = { "--scale", "--record", "--replay", "--verify",
-                                             "--replay-best" };
-   options = OPTIONS{false, 0, NULL, NULL, NULL, 0, false, false};
+   static const char *const with_value[] = { "--scale", "--default-scale", "--record",
+                                             "--replay", "--verify", "--replay-best" };
+   options = OPTIONS{false, 0, 0, NULL, NULL, NULL, 0, false, false};
 
    for (int i = 1; i < argc; i++) {
       const char *arg = argv[i];
@@ -117,6 +120,11 @@ int options_parse(int argc, char **argv)
       if (strcmp(name, "--scale") == 0) {
          if (!parse_scale(value, &options.scale))
             return bad_argument("--scale takes 1 to 6, auto or fit, not", value);
+         continue;
+      }
+      if (strcmp(name, "--default-scale") == 0) {
+         if (!parse_scale(value, &options.default_scale))
+            return bad_argument("--default-scale takes 1 to 6, auto or fit, not", value);
          continue;
       }
       if (strcmp(name, "--replay-best") == 0) {

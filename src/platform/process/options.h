@@ -12,6 +12,8 @@
 typedef struct OPTIONS {
    bool fullscreen;           /* open full screen instead of a window */
    int scale;                 /* 0 when not given, 1 .. SCALE_MAX, SCALE_AUTO or SCALE_FIT */
+   int default_scale;         /* --default-scale: the scale when neither --scale nor the
+                                 settings file names one; 0 when not given */
    const char *record;        /* file to write the session to, or NULL */
    const char *replay;        /* recording to show again, or NULL */
    const char *verify;        /* recording to check without a display, or NULL */
