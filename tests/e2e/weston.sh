@@ -10,6 +10,20 @@
 # ctest cost: 20
 # ctest: not in the sanitizer build
 set -euo pipefail
+# Weston's X server takes the first display number whose lock file it can
+# make and listens on a path and an abstract socket; the other tests' X
+# servers, starting beside it, take numbers too, and a lock made but not
+# yet written is taken for a stale one: two servers could answer to one
+# number.  So weston and its clients run in a network namespace (abstract
+# sockets) and a socket folder of their own.
+if [ -z "${VORAGO_WESTON_ALONE:-}" ]; then
+  user=()
+  [ "$(id -u)" -eq 0 ] || user=(--user --map-root-user)
+  [ -d /tmp/.X11-unix ] || install -d -m 1777 /tmp/.X11-unix
+  VORAGO_WESTON_ALONE=1 exec unshare "${user[@]}" --mount --net --propagation private \
+    "$BASH" "$0" "$@"
+fi
+mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
 
@@ -26,10 +40,8 @@ export XDG_RUNTIME_DIR=$work/runtime
 weston_up() {
   # The log is there before weston is, so the first look at it finds a file.
   : >"$work/weston.log"
-  # No other test's X server starts while weston takes its number.
-  x_start_lock
   weston --backend=headless-backend.so --xwayland --width="${1%x*}" --height="${1#*x}" \
-    --socket=vorago-test --idle-time=0 >"$work/weston.log" 2>&1 {x_start_fd}<&- &
+    --socket=vorago-test --idle-time=0 >"$work/weston.log" 2>&1 &
   weston_pid=$!
   local i n=
   for ((i = 0; i < 300; i++)); do
@@ -38,7 +50,6 @@ weston_up() {
     kill -0 "$weston_pid" 2>/dev/null || fail "weston ended at start: $(cat "$work/weston.log")"
     sleep 0.1
   done
-  x_start_unlock
   [ -n "$n" ] || fail "weston named no X display within 30 s: $(cat "$work/weston.log")"
   export DISPLAY=:$n
   wait_for "XWayland on $DISPLAY" xdpyinfo

@@ -24,24 +24,6 @@ until_deadline() {
 # process_ended PID: the process has ended.
 process_ended() { ! kill -0 "$1" 2>/dev/null; }
 
-# x_start_lock, x_start_unlock: one test's X server starts at a time.  A
-# server takes its display number by making its lock file in /tmp; weston
-# makes it empty and writes its number in after, and an Xvfb that reads
-# it meanwhile takes it for a stale one: both would answer to that number,
-# and one test's game would open on the other's server.  The lock is on
-# /tmp itself, which every user can open.
-x_start_lock() {
-  exec {x_start_fd}</tmp
-  flock -w 120 "$x_start_fd" || {
-    echo "FAIL: waited 120 s for another test's X server to start" >&2
-    exit 1
-  }
-}
-x_start_unlock() {
-  flock -u "$x_start_fd"
-  exec {x_start_fd}<&-
-}
-
 # start_xvfb [WxHxD [ARGS...]]: an X server of the script's own, at 1024x768
 # unless given; sets DISPLAY and xvfb_pid.  The server chooses a display
 # number nobody holds and names it on fd 3 once it accepts clients, so
@@ -55,15 +37,13 @@ start_xvfb() {
   shift || true
   named=$(mktemp)
   if [ -n "${work:-}" ]; then xvfb_log=$work/xvfb.log; else xvfb_log=$(mktemp); fi
-  x_start_lock
-  Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -noreset "$@" 3>"$named" 2>"$xvfb_log" {x_start_fd}<&- &
+  Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -noreset "$@" 3>"$named" 2>"$xvfb_log" &
   xvfb_pid=$!
   local until=$((SECONDS + 30))
   while [ ! -s "$named" ] && ((SECONDS < until)); do
     kill -0 "$xvfb_pid" 2>/dev/null || break
     sleep 0.05
   done
-  x_start_unlock
   n=$(tr -dc 0-9 <"$named"); rm -f "$named"
   if [ -z "$n" ]; then
     kill -9 "$xvfb_pid" 2>/dev/null || true
