@@ -10,20 +10,17 @@
 # ctest cost: 20
 # ctest: not in the sanitizer build
 set -euo pipefail
-# Weston's X server takes the first display number whose lock file it can
-# make and listens on a path and an abstract socket; the other tests' X
-# servers, starting beside it, take numbers too, and a lock made but not
-# yet written is taken for a stale one: two servers could answer to one
-# number.  So weston and its clients run in a network namespace (abstract
-# sockets) and a socket folder of their own.
-if [ -z "${VORAGO_WESTON_ALONE:-}" ]; then
+# Weston's X server listens on an abstract socket as well as its path, and
+# its clients try the abstract one first.  Abstract sockets belong to the
+# network namespace, not to the file system: in the fresh-machine check's
+# chroot, whose /tmp is its own while the network is the host's, the game
+# started for weston opened on another test's X server, twice in two runs.
+# In a network namespace of their own, weston's clients reach weston alone.
+if [ -z "${VORAGO_WESTON_NET:-}" ]; then
   user=()
   [ "$(id -u)" -eq 0 ] || user=(--user --map-root-user)
-  [ -d /tmp/.X11-unix ] || install -d -m 1777 /tmp/.X11-unix
-  VORAGO_WESTON_ALONE=1 exec unshare "${user[@]}" --mount --net --propagation private \
-    "$BASH" "$0" "$@"
+  VORAGO_WESTON_NET=1 exec unshare "${user[@]}" --net "$BASH" "$0" "$@"
 fi
-mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
 
