@@ -147,6 +147,8 @@ static bool take_requests(void)
 
 bool loop_turn(void)
 {
+   /* With a scale, the keys as the X server sent them by now. */
+   display_take_input();
    /* The pad's state for this turn's key reads; M at any moment. */
    gamepad_poll();
    /* A and Start act as ENTER, and Start in flight as P, by their press,
