@@ -199,7 +199,8 @@ void main_loop(void)
    do {
       start_descent();
       /* Between turns, and only when no tick is pending, sleep until the
-       * timer adds one; loop_turn itself never blocks. */
+       * timer adds one; loop_turn itself never waits for the clock (with a
+       * scale it may wait for the library's input round under way). */
       while (!loop_turn())
          session_wait();
    } while (!end_descent());
