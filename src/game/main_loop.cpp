@@ -150,6 +150,8 @@ static bool take_requests(void)
 
 bool loop_turn(void)
 {
+   /* With a scale, the keys as the X server sent them by now. */
+   display_take_input();
    /* The pad's state for this turn's key reads; M at any moment. */
    gamepad_poll();
    /* A and Start act as ENTER, and Start in flight as P, by their press,
@@ -200,7 +202,8 @@ void main_loop(void)
    do {
       start_descent();
       /* Between turns, and only when no tick is pending, sleep until the
-       * timer adds one; loop_turn itself never blocks. */
+       * timer adds one; loop_turn itself never waits for the clock (with a
+       * scale it may wait for the library's input round under way). */
       while (!loop_turn())
          session_wait();
    } while (!end_descent());

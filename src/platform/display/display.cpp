@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include "platform/display/display.h"
+#include "platform/display/library_input.h"
 #include "platform/display/scaled_view.h"
 #include "platform/display/window_events.h"
 #include "platform/game_facts.h"
@@ -131,6 +132,12 @@ void display_switch(bool fullscreen)
 bool display_is_open(void)
 {
    return headless || screen != NULL;
+}
+
+void display_take_input(void)
+{
+   if (scaled() && !headless)
+      library_input_take();
 }
 
 void display_show(BITMAP *frame)

@@ -26,6 +26,11 @@ void display_go_headless(void);
 /* A failed mode switch has already closed the old display. */
 bool display_is_open(void);
 
+/* Before the ticks read the keys: with a scale, the library takes the
+ * key events already sent to it now rather than in its input thread's
+ * next round; without one, nothing. */
+void display_take_input(void);
+
 /* Copies the frame to the screen, if one is open. */
 void display_show(BITMAP *frame);
 
