@@ -119,7 +119,10 @@ shown=$(grep -c ' frame ' "$work/early.log" || true)
 # Its frames and sound calls are the recording's first ones (the descent it
 # stopped in, if any, ends unfinished).
 grep -v ' descent ' "$work/early.log" >"$work/early-calls.log" || true
-grep -v ' descent ' "$work/record.log" | head -n "$(wc -l <"$work/early-calls.log")" >"$work/record-calls.log"
+# (Not grep | head: under pipefail, head leaving early ends grep by SIGPIPE
+# and the pipeline fails, once the log outgrows the pipe.)
+grep -v ' descent ' "$work/record.log" >"$work/record-all.log" || true
+head -n "$(wc -l <"$work/early-calls.log")" "$work/record-all.log" >"$work/record-calls.log"
 cmp -s "$work/record-calls.log" "$work/early-calls.log" ||
   fail "the early-ended replay differs from the recording (recorded < > replayed): $(diff "$work/record-calls.log" "$work/early-calls.log" | head -n 12)"
 

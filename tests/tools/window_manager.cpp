@@ -11,7 +11,10 @@
  *                                 "covering", and keeps it until killed;
  *   window_manager maximize WINDOW
  *                                 asks a window manager to maximize the
- *                                 window (_NET_WM_STATE). */
+ *                                 window (_NET_WM_STATE);
+ *   window_manager wake           sends the message of no meaning that
+ *                                 wakes a window manager holding a map
+ *                                 request (see await_map). */
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,6 +130,9 @@ int main(int argc, char **argv)
       return focus_away(d);
    if (argc == 6 && strcmp(argv[1], "cover") == 0)
       return cover(d, argv + 2);
+   if (argc == 2 && strcmp(argv[1], "wake") == 0)
+      return send_message(d, DefaultRootWindow(d), SubstructureRedirectMask,
+                          DefaultRootWindow(d), "VORAGO_WAKE", 0, 0, 0, 0);
    if (argc == 3 && strcmp(argv[1], "maximize") == 0)
       return maximize(d, (Window)strtoul(argv[2], nullptr, 0));
    fprintf(stderr, "usage: window_manager close WINDOW | focus-away | cover X Y W H | maximize WINDOW\n");

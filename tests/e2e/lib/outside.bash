@@ -118,8 +118,14 @@ launch() {
 start_once() {
   (cd "$game_dir" && exec env "$@" ./vorago "${game_options[@]}") 2>"$work/stderr" &
   game_pid=$!
-  local until=$((SECONDS + 30))
+  local until=$((SECONDS + 30)) tries=0
   while ((SECONDS < until)); do
+    # Openbox can hold the game's map request as it holds the probe's
+    # (tests/tools/window_manager.cpp): seen once beside stress-ng, the
+    # window unmapped and unmanaged for 30 s.  Woken twice a second.
+    if [ -n "$(child_pids "${wm_pid:-}")" ] && ((++tries % 10 == 0)); then
+      "$build/tests/window_manager" wake 2>/dev/null || true
+    fi
     game_window=$(xdotool search --name '^vorago$' 2>/dev/null | head -n 1 || true)
     if [ -n "$game_window" ] \
        && xdotool getwindowgeometry "$game_window" 2>/dev/null | grep -q "Geometry: $game_size"; then
