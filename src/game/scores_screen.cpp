@@ -10,7 +10,6 @@
 #include "game/scores_screen.h"
 #include "game/session.h"
 #include "platform/files/kept_scores.h"
-#include "platform/pad/gamepad.h"
 #include "platform/process/self_run.h"
 #include "render/frame.h"
 
@@ -21,7 +20,6 @@ SCORES_LINE lines[MAX_LINES];
 int line_count;
 unsigned version;
 unsigned presses_at_open;
-bool pad_enter_was_down;
 
 void add(int x, int y, int colour, const char *text)
 {
@@ -124,7 +122,6 @@ void open_screen(void)
    game.scores_shown = true;
    input_hold_keys(true);
    presses_at_open = input_presses();
-   pad_enter_was_down = gamepad_key(KEY_ENTER);
    layout("Reading the kept descents...", "");
    if (!self_run_start("--scores"))
       layout("The kept descents cannot be read", "");
@@ -158,10 +155,8 @@ void scores_screen_turn(void)
 {
    bool s = input_scores_pressed();
    if (game.scores_shown) {
-      bool pad_enter = gamepad_key(KEY_ENTER);
-      bool pad_press = pad_enter && !pad_enter_was_down;
-      pad_enter_was_down = pad_enter;
-      if (input_presses() != presses_at_open || pad_press)
+      /* A pad's south button or Start comes as a press of ENTER. */
+      if (input_presses() != presses_at_open)
          close_screen();
       take_answer();
       return;
