@@ -182,6 +182,7 @@ int game_main(void)
 
    if (!display_open())
       return shut_down(1);
+   display_spare_rounds(sound_in_library_rounds());
    take_colours();
    srand(game_seed());
    game.buffer = create_bitmap(640, 480);

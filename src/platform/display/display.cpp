@@ -140,6 +140,12 @@ void display_take_input(void)
       library_input_take();
 }
 
+void display_spare_rounds(bool sound_in_rounds)
+{
+   if (scaled() && !headless && !sound_in_rounds && view_by_server())
+      library_input_rounds_rare();
+}
+
 void display_show(BITMAP *frame)
 {
    if (!screen)

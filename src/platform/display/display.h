@@ -31,6 +31,13 @@ bool display_is_open(void);
  * next round; without one, nothing. */
 void display_take_input(void);
 
+/* Once the display and the sound have started.  With a scale whose
+ * picture the server shows, the library's connection carries events
+ * alone and each turn takes them: unless the library's own sound driver
+ * writes in the library's input rounds (sound_in_rounds), those rounds,
+ * now only a fallback, wake the process less often. */
+void display_spare_rounds(bool sound_in_rounds);
+
 /* Copies the frame to the screen, if one is open. */
 void display_show(BITMAP *frame);
 

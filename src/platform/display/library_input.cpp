@@ -10,8 +10,15 @@
  * and only when the server sent something runs the library's own input
  * handler, as the round would: the same handler under the same lock, a
  * little sooner.  A round under way holds that lock; the handler waits
- * for it and finds the round's keys set. */
+ * for it and finds the round's keys set.
+ *
+ * The rounds are then a fallback for the events that come while no turn
+ * runs (the window opening, the exit), and the thread that does them can
+ * sleep longer between them. */
+#include <atomic>
+
 #include <poll.h>
+#include <sys/prctl.h>
 
 #include <allegro.h>
 #include <xalleg.h>
@@ -23,7 +30,33 @@ void library_input_take(void)
 {
    if (!_xwin.display)
       return;
+   /* Events that one of the game's own calls on this connection read
+    * from the socket wait in Xlib's queue instead. */
    struct pollfd p = {ConnectionNumber(_xwin.display), POLLIN, 0};
-   if (poll(&p, 1, 0) > 0 && (p.revents & POLLIN))
+   if ((poll(&p, 1, 0) > 0 && (p.revents & POLLIN))
+       || XEventsQueued(_xwin.display, QueuedAlready) > 0)
       _xwin_handle_input();
+}
+
+/* How late the input thread's 1 ms sleeps may end once its rounds are
+ * only a fallback: a round about every 40 ms, two wake-ups each, against
+ * some 200 a second at one round per 10 ms. */
+static const unsigned long RARE_ROUND_SLACK_NS = 40000000;
+
+static std::atomic<bool> stretched(false);
+
+/* Runs in the input thread's rounds: only a thread can set its own timer
+ * slack (another's needs a privilege the game does not have). */
+static void stretch_rounds(int)
+{
+   if (!stretched.exchange(true))
+      prctl(PR_SET_TIMERSLACK, RARE_ROUND_SLACK_NS, 0, 0, 0);
+}
+
+void library_input_rounds_rare(void)
+{
+   static bool asked = false;
+   if (asked || !_unix_bg_man || !_unix_bg_man->multi_threaded)
+      return;
+   asked = _unix_bg_man->register_func(stretch_rounds) == 0;
 }

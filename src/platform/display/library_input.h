@@ -8,4 +8,9 @@
  * wait, or with no display. */
 void library_input_take(void);
 
+/* Once every turn takes the events itself and nothing else goes by the
+ * library's connection, the library's input thread need not wake for a
+ * round every 10 ms: from its next round on it wakes about every 40 ms. */
+void library_input_rounds_rare(void);
+
 #endif

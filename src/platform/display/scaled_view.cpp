@@ -168,6 +168,11 @@ static void follow_desktop(void)
       follow_frame();
 }
 
+bool view_by_server(void)
+{
+   return !library_only && server_view_running();
+}
+
 void view_show(BITMAP *frame)
 {
    if (library_only) {

@@ -25,6 +25,10 @@ bool view_fullscreen_fits(int *w, int *h);
 /* The size of the window view_open(false) opens. */
 void view_window_size(int *w, int *h);
 
+/* Whether the X server shows the picture through the game's own
+ * connection (false: the library's window shows it, 640x480). */
+bool view_by_server(void);
+
 /* Shows the 640x480 frame at the window's size. */
 void view_show(BITMAP *frame);
 

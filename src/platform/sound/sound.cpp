@@ -165,6 +165,11 @@ void sound_install(void)
       fprintf(stderr, "vorago: no sound output could be opened; playing in silence\n");
 }
 
+bool sound_in_library_rounds(void)
+{
+   return digi_driver && digi_driver->id != DIGI_NONE && digi_driver->id != DIGI_SOUND_SERVER;
+}
+
 /* The sounds lie in VORAGO_SOUND_DIR, which the installed launcher sets,
  * or else (a run from the build folder) in the working directory, under
  * their bare names.  The working directory is never changed: file names

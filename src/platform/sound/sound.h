@@ -24,6 +24,11 @@ void sound_choose_buffer(void);
  * one line; the libraries' own complaints are kept off stderr. */
 void sound_install(void);
 
+/* Whether the sound is written in the library's input thread's rounds:
+ * true for the library's own drivers, false for the sound server's
+ * stream (its own thread) and for silence. */
+bool sound_in_library_rounds(void);
+
 /* Loads hum.wav, jet.wav and explode.wav from VORAGO_SOUND_DIR (set by the
  * installed launcher), or else from the working directory, and starts the
  * hum and jet loops at volume 0. */
