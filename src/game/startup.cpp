@@ -25,6 +25,7 @@
 #include "platform/process/requests.h"
 #include "platform/process/signals.h"
 #include "platform/process/std_streams.h"
+#include "platform/process/options.h"
 #include "platform/process/tick_clock.h"
 #include "platform/process/tick_trace.h"
 #include "platform/sound/sound.h"
@@ -198,6 +199,10 @@ int game_main(void)
    gamepad_start();
 
    set_timer_slack(LOOP_SLACK_NS);
+   /* With a scale the X server's work on the frame keeps the other
+    * processor busy, and the timer thread's wake-up of the loop would
+    * take its processor from it. */
+   tick_clock_sleep_apart(options.scale != 0);
    main_loop();
    trace_report();
 

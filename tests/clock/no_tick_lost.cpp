@@ -116,35 +116,42 @@ public:
 
 /* The real main_loop, from the title screen to ESC.  W and F are held for
  * stretches of callbacks: every tick run meanwhile reopens the display, a
- * reopening outlasts a tick, and the ticks missed come in bursts. */
+ * reopening outlasts a tick, and the ticks missed come in bursts.  Once
+ * with the loop woken by the timer thread, once sleeping apart (as with a
+ * scale). */
 TEST(NoTickLost, MainLoopRunsEveryCallbackWhileTheDisplayIsReopened)
 {
-   start_clock();
-   std::thread player = play({
-      {KEY_W, 40, 60},      /* windowed, over and over */
-      {KEY_F, 90, 95},      /* full screen */
-      {KEY_W, 120, 130},    /* and back */
-      {KEY_ESC, 250, 1L << 40},
-   });
-   main_loop();
-   long at_end = callbacks;
-   loop_done = true;
-   player.join();
-   stop_clock();
-   release_keys();
+   for (bool apart : {false, true}) {
+      SCOPED_TRACE(apart ? "sleeping apart" : "woken by the timer");
+      tick_clock_sleep_apart(apart);
+      start_clock();
+      std::thread player = play({
+         {KEY_W, 40, 60},      /* windowed, over and over */
+         {KEY_F, 90, 95},      /* full screen */
+         {KEY_W, 120, 130},    /* and back */
+         {KEY_ESC, 250, 1L << 40},
+      });
+      main_loop();
+      long at_end = callbacks;
+      loop_done = true;
+      player.join();
+      stop_clock();
+      release_keys();
+      tick_clock_sleep_apart(false);
 
-   EXPECT_TRUE(display_is_open());
-   EXPECT_EQ(game.mode, MODE_TITLE);
-   /* The loop ends on ESC, held from callback 250; the ticks run by then
-    * may be fewer, when a loaded machine has the loop running behind. */
-   EXPECT_GE(at_end, 250);
-   EXPECT_GE(tick_count, 0);
-   EXPECT_EQ(callbacks, game.descent_ticks + tick_count)
-      << game.descent_ticks << " ticks run, " << tick_count << " pending";
-   /* The last reopening left a window. */
-   ASSERT_NE(screen, nullptr);
-   EXPECT_EQ(W(), 640);
-   EXPECT_EQ(H(), 480);
+      EXPECT_TRUE(display_is_open());
+      EXPECT_EQ(game.mode, MODE_TITLE);
+      /* The loop ends on ESC, held from callback 250; the ticks run by then
+       * may be fewer, when a loaded machine has the loop running behind. */
+      EXPECT_GE(at_end, 250);
+      EXPECT_GE(tick_count, 0);
+      EXPECT_EQ(callbacks, game.descent_ticks + tick_count)
+         << game.descent_ticks << " ticks run, " << tick_count << " pending";
+      /* The last reopening left a window. */
+      ASSERT_NE(screen, nullptr);
+      EXPECT_EQ(W(), 640);
+      EXPECT_EQ(H(), 480);
+   }
 }
 
 /* The inner cycle turn by turn, as main_loop runs it: every tick pending

@@ -22,7 +22,11 @@ protected:
       tick_count = 0;
       requests_clear();
    }
-   void TearDown() override { requests_clear(); }
+   void TearDown() override
+   {
+      requests_clear();
+      tick_clock_sleep_apart(false);
+   }
 };
 
 }  // namespace
@@ -83,4 +87,43 @@ TEST_F(Requests, TheTickWaitReturnsForATick)
    timer.join();
    EXPECT_EQ(tick_count, 1);
    tick_count = 0;
+}
+
+/* Sleeping apart, the wait sleeps to just after the next tick's due time
+ * on a timer of its own: a tick that comes on time, or late, or a request
+ * raised meanwhile, still ends it, and no tick is ever slept through. */
+TEST_F(Requests, TheTickWaitSleepingApartMissesNoTickAndNoRequest)
+{
+   tick_clock_sleep_apart(true);
+   /* Ticks every 10 ms, each fifth one 3 ms late. */
+   const int TICKS = 40;
+   std::thread timer([] {
+      for (int i = 0; i < TICKS; i++) {
+         usleep(i % 5 == 4 ? 13000 : 10000);
+         tick_count++;
+         tick_wake();
+      }
+   });
+   int run = 0;
+   while (run < TICKS) {
+      tick_wait();
+      ASSERT_GT(tick_count, 0) << "woken with no tick after " << run;
+      while (tick_count > 0) {
+         tick_count--;
+         run++;
+      }
+   }
+   timer.join();
+   EXPECT_EQ(run, TICKS);
+
+   /* Right after a tick: the sleep to the next one is under way. */
+   tick_wake();
+   std::thread other([] {
+      usleep(1000);
+      request_raise(REQUEST_CLOSE);
+   });
+   tick_wait();
+   other.join();
+   EXPECT_EQ(tick_count, 0);
+   EXPECT_EQ(requests_take(), REQUEST_CLOSE);
 }

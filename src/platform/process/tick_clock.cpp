@@ -3,7 +3,8 @@
  * the loop's conditions are checked, and the kernel compares it again
  * before sleeping, so neither a tick nor a request raised in between is
  * ever slept through.  The wait has a timeout so that a clock that stopped
- * ticking is noticed. */
+ * ticking is noticed.  With a scale the wait sleeps first on a timer of
+ * its own until just after the next tick is due (tick_clock_sleep_apart). */
 #include <atomic>
 #include <ctime>
 
@@ -73,17 +74,47 @@ void tick_interrupt(void)
    syscall(SYS_futex, wake_word(), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
-void tick_wake(void)
-{
-   callbacks++;
-   tick_interrupt();
-}
-
 static long long now_ns(void)
 {
    timespec t;
    clock_gettime(CLOCK_MONOTONIC, &t);
    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+static std::atomic<long long> last_tick_ns(0);
+
+void tick_wake(void)
+{
+   callbacks++;
+   last_tick_ns = now_ns();
+   tick_interrupt();
+}
+
+static const long long TICK_NS = 1000000000LL / TICK_RATE;
+/* The timer thread's callbacks come up to about 0.1 ms after their due
+ * time on a calm machine; a tick later than this margin wakes the loop
+ * from the timer thread as before. */
+static const long long TICK_MARGIN_NS = 200000;
+static std::atomic<bool> sleep_apart(false);
+
+void tick_clock_sleep_apart(bool apart)
+{
+   sleep_apart = apart;
+}
+
+/* Sleeps on a timer of its own until just after the tick that follows
+ * the last one is due; false when none is due within a tick (the clock
+ * stands still, or the loop runs behind). */
+static bool sleep_to_next_tick(void)
+{
+   long long due = last_tick_ns + TICK_NS + TICK_MARGIN_NS;
+   long long now = now_ns();
+   if (due <= now || due - now > TICK_NS + TICK_MARGIN_NS)
+      return false;
+   timespec t = {(time_t)(due / 1000000000LL), (long)(due % 1000000000LL)};
+   /* A signal ends it early: the loop just looks again. */
+   clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
+   return true;
 }
 
 /* Restarts the clock once it has been silent for STALL_NS. */
@@ -106,11 +137,17 @@ static void watch_clock(void)
 static void wait_for(int n, bool (*give_up)(void))
 {
    timespec slice = {0, WAIT_SLICE_NS};
+   bool apart = sleep_apart && n == 1 && !give_up;
    for (;;) {
       int seen = wake_sequence;
       if (tick_count >= n || requests_pending() || (give_up && give_up()))
          return;
       watch_clock();
+      if (apart) {
+         apart = false;
+         if (sleep_to_next_tick())
+            continue;
+      }
       /* A signal, a spurious wake-up or the timeout just looks again. */
       syscall(SYS_futex, wake_word(), FUTEX_WAIT_PRIVATE, seen, &slice, nullptr, 0);
    }
@@ -131,6 +168,7 @@ void tick_wait_for(int n, bool (*give_up)(void))
 #else
 
 /* Elsewhere the loop waits by yielding alone. */
+void tick_clock_sleep_apart(bool) {}
 void tick_interrupt(void) {}
 void tick_wake(void) { callbacks++; }
 void tick_wait(void) {}
