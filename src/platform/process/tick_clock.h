@@ -33,14 +33,14 @@ void tick_interrupt(void);
  * clock that has been silent for far longer than a tick. */
 void tick_wait(void);
 
-/* With apart, from now on tick_wait first sleeps on a timer of its own until just
- * after the next tick is due (0.2 ms after, a tick after the last one),
- * and only then, if no tick came, waits to be woken by the timer thread.
- * Woken by the timer thread, the main thread often runs on its processor
- * at once, ahead of it, when the other processor is busy (the X server
- * enlarging the frame): a context switch more per tick.  A request raised
- * on another thread meanwhile is taken when the sleep ends; a signal
- * ends the sleep. */
+/* With apart, from now on tick_wait first sleeps on a timer of its own
+ * until just after the next tick is due (0.2 ms after, a tick after the
+ * last one), and only then, if no tick came, waits to be woken by the
+ * timer thread.  Woken by the timer thread, the main thread often runs on
+ * its processor at once, ahead of it, when the other processor is busy
+ * (the X server enlarging the frame): a context switch more per tick.  A
+ * request raised on another thread meanwhile is taken when the sleep
+ * ends; a signal ends the sleep. */
 void tick_clock_sleep_apart(bool apart);
 
 /* Main thread, replaying: the same, until at least n ticks are pending,
