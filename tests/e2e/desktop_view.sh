@@ -289,9 +289,13 @@ expose)
   # game (moving ones, checked by the caller).
   cover_and_back() {
     local wx=${at#*+}; wx=${wx%+*}; local wy=${at##*+}
-    "$build/tests/window_manager" cover $((wx + 100)) $((wy + 100)) 1000 700 >"$work/cover.out" &
+    # A file of each cover's own: a "covering" left by the one before
+    # would have the cover killed before it runs, where bash, not yet the
+    # tool, can swallow the signal (seen once beside stress-ng: the test
+    # then waited on a cover that stayed).
+    "$build/tests/window_manager" cover $((wx + 100)) $((wy + 100)) 1000 700 >"$work/cover-$1.out" &
     local cover=$!
-    wait_for "$1: the window covered" grep -q covering "$work/cover.out"
+    wait_for "$1: the window covered" grep -q covering "$work/cover-$1.out"
     kill "$cover"; wait "$cover" 2>/dev/null || true
   }
   # ship_in NAME: the picture shows the ship; uncovered: none of the
