@@ -31,6 +31,7 @@
 #include <nettle/sha2.h>
 
 #include "platform/files/kept_scores.h"
+#include "platform/files/little_endian.h"
 #include "platform/files/recording.h"
 #include "platform/files/whole_file.h"
 
@@ -46,20 +47,6 @@ size_t entry_size(int format)
 const char TABLE[] = "scores";
 const char TABLE_TEMP[] = ".scores-";
 const char RECORDING_TEMP[] = ".descent-";
-
-void put_le(unsigned char *p, uint64_t v, int bytes)
-{
-   for (int i = 0; i < bytes; i++)
-      p[i] = (unsigned char)(v >> (8 * i));
-}
-
-uint64_t get_le(const unsigned char *p, int bytes)
-{
-   uint64_t v = 0;
-   for (int i = bytes - 1; i >= 0; i--)
-      v = v << 8 | p[i];
-   return v;
-}
 
 /* The fuzz build takes any checksum, so that inputs reach the entries. */
 #ifdef VORAGO_FUZZING

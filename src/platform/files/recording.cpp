@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "platform/files/little_endian.h"
 #include "platform/files/recording.h"
 
 /* The fuzz build takes every checksum as matching, so that the fuzzer's
@@ -35,20 +36,6 @@ uint32_t rec_crc32(uint32_t crc, const unsigned char *p, size_t n)
    while (n--)
       crc = table[(crc ^ *p++) & 0xff] ^ (crc >> 8);
    return ~crc;
-}
-
-static void put_le(unsigned char *p, uint64_t v, int bytes)
-{
-   for (int i = 0; i < bytes; i++)
-      p[i] = (unsigned char)(v >> (8 * i));
-}
-
-static uint64_t get_le(const unsigned char *p, int bytes)
-{
-   uint64_t v = 0;
-   for (int i = bytes - 1; i >= 0; i--)
-      v = v << 8 | p[i];
-   return v;
 }
 
 /* ---- writing ---- */
