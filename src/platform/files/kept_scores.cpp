@@ -34,6 +34,7 @@
 #include "platform/files/little_endian.h"
 #include "platform/files/recording.h"
 #include "platform/files/whole_file.h"
+#include "platform/files/xdg_folder.h"
 
 namespace {
 
@@ -546,14 +547,7 @@ std::string kept_recording_name(const KEPT_ENTRY &e)
 
 std::string kept_dir(const char **why)
 {
-   const char *state = getenv("XDG_STATE_HOME");
-   if (state && state[0] == '/')
-      return std::string(state) + "/vorago";
-   const char *home = getenv("HOME");
-   if (home && home[0] == '/')
-      return std::string(home) + "/.local/state/vorago";
-   *why = !home || !home[0] ? "HOME is not set" : "HOME is not an absolute path";
-   return "";
+   return xdg_folder(XDG_STATE, why);
 }
 
 void kept_scores_fresh_start(void)

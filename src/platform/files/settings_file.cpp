@@ -13,6 +13,7 @@
 #include "platform/files/file_kind.h"
 #include "platform/files/settings_file.h"
 #include "platform/files/whole_file.h"
+#include "platform/files/xdg_folder.h"
 
 namespace {
 
@@ -24,13 +25,8 @@ const char TEMP[] = ".settings-";
 
 std::string settings_dir(void)
 {
-   const char *config = getenv("XDG_CONFIG_HOME");
-   if (config && config[0] == '/')
-      return std::string(config) + "/vorago";
-   const char *home = getenv("HOME");
-   if (home && home[0] == '/')
-      return std::string(home) + "/.config/vorago";
-   return "";
+   const char *why;
+   return xdg_folder(XDG_CONFIG, &why);
 }
 
 typedef struct READING {

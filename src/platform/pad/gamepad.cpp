@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/files/file_kind.h"
+#include "platform/files/xdg_folder.h"
 #include "platform/pad/gamepad.h"
 
 namespace {
@@ -176,14 +177,8 @@ void add_player_mappings(void)
 const char *gamepad_config_dir(void)
 {
    static std::string dir;
-   const char *config = getenv("XDG_CONFIG_HOME");
-   const char *home = getenv("HOME");
-   if (config && config[0] == '/')
-      dir = std::string(config) + "/vorago";
-   else if (home && home[0] == '/')
-      dir = std::string(home) + "/.config/vorago";
-   else
-      dir.clear();
+   const char *why;
+   dir = xdg_folder(XDG_CONFIG, &why);
    return dir.c_str();
 }
 
