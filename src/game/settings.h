@@ -21,8 +21,8 @@ void settings_load(void);
 /* Once the sounds play: the volume and the mute the file keeps. */
 void settings_apply_sound(void);
 
-/* The mute or the volume changed: the file is written anew with them,
- * the rest as it was read. */
+/* The mute or the volume changed: the one that changed is set in the file
+ * as it is now (hand edits and other games' changes stay). */
 void settings_keep_sound(void);
 
 #endif

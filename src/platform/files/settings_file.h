@@ -2,7 +2,9 @@
  * (~/.config/vorago/settings when unset): a small INI file of sections
  * and `name = value` lines, read with the inih parser.  What the names
  * and values mean is the game's (src/game/settings.h); this file reads
- * and writes the text. */
+ * the text and changes lines of it.  The file is the player's: the game
+ * changes only the lines it sets, and leaves every other line, comment,
+ * the file's mode and a symbolic link as they are. */
 #ifndef VORAGO_SETTINGS_FILE_H
 #define VORAGO_SETTINGS_FILE_H
 
@@ -21,14 +23,28 @@ typedef enum {
    SETTINGS_REFUSED     /* damaged or unreadable: one line said so */
 } SETTINGS_READING;
 
-/* Reads the file, handing each setting to `take` in order.  A file that
- * cannot be read or is not a regular file, one too large for a settings
- * file, a line that is no setting, or a setting `take` refuses, costs one
- * line on stderr that names the file, the line and the reason. */
+/* Reads the file, handing each setting to `take` in order.  Comment lines
+ * may be of any length; another line longer than the parser takes is
+ * refused by its number, never read in part.  A file that cannot be read
+ * or is not a regular file, one too large for a settings file, a line that
+ * is no setting, or a setting `take` refuses, costs one line on stderr
+ * that names the file, the line and the reason. */
 SETTINGS_READING settings_file_read(SETTING_TAKER take, void *user);
 
-/* Replaces the file with `text`, whole or not at all, making its folder
- * if need be.  False after one line on stderr. */
-bool settings_file_write(const std::string &text);
+/* One line the game sets: `name = value` under [section]. */
+typedef struct SETTING_LINE {
+   const char *section;
+   const char *name;
+   std::string value;
+} SETTING_LINE;
+
+/* Sets the lines in the file as it is now: under a lock shared by every
+ * game, the file is read again and checked with `take` as above, each
+ * line holding a setting gets its new value (its spacing and comment
+ * kept), a setting the file lacks is added at the end of its section (the
+ * section at the end of the file), and the result replaces the file whole
+ * (a symbolic link's target, in its mode).  No file yet: one is made.
+ * False after one line on stderr; a file found damaged is left as it is. */
+bool settings_file_set(const SETTING_LINE *lines, int count, SETTING_TAKER take, void *user);
 
 #endif

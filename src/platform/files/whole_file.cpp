@@ -29,12 +29,18 @@ bool make_dir(const std::string &dir)
 bool write_whole(const std::string &dir, const char *temp, const std::string &name,
                  const unsigned char *p, size_t n)
 {
+   return write_whole_mode(dir, temp, name, p, n, 0600);
+}
+
+bool write_whole_mode(const std::string &dir, const char *temp, const std::string &name,
+                      const unsigned char *p, size_t n, mode_t mode)
+{
    std::string path = dir + "/" + temp + "XXXXXX";
    int fd = mkostemp(&path[0], O_CLOEXEC);
    if (fd < 0)
       return false;
    size_t done = 0;
-   bool ok = true;
+   bool ok = mode == 0600 || fchmod(fd, mode) == 0;
    while (ok && done < n) {
       ssize_t w = write(fd, p + done, n - done);
       if (w < 0 && errno == EINTR)

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 
+#include <sys/types.h>
+
 /* Makes the folder and its parents (0700, as private state).  False with
  * errno set. */
 bool make_dir(const std::string &dir);
@@ -17,6 +19,10 @@ bool make_dir(const std::string &dir);
  * then renamed over.  False with errno. */
 bool write_whole(const std::string &dir, const char *temp, const std::string &name,
                  const unsigned char *p, size_t n);
+
+/* The same, the new file in `mode` (write_whole's is 0600). */
+bool write_whole_mode(const std::string &dir, const char *temp, const std::string &name,
+                      const unsigned char *p, size_t n, mode_t mode);
 
 /* The folder itself, so that the renames reach the disk too. */
 void sync_dir(const std::string &dir);
