@@ -3,6 +3,7 @@
  * reader takes each line inih hands over through the table; one writer
  * sets in the file the fields that changed, and those alone. */
 #include <cctype>
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +20,9 @@
 
 namespace {
 
-/* -1 where the file says nothing. */
+/* UNSET where the file says nothing (-1 is a scale: auto). */
+const int UNSET = INT_MIN;
+
 typedef struct SETTINGS {
    int scale;                 /* 1 .. SCALE_MAX, SCALE_AUTO or SCALE_FIT */
    int fullscreen, mute;      /* 0 or 1 */
@@ -128,7 +131,7 @@ int *field_of(SETTINGS *s, const SETTING &row, int i)
 
 SETTINGS blank(void)
 {
-   SETTINGS s = {-1, -1, -1, -1, {}};
+   SETTINGS s = {UNSET, UNSET, UNSET, UNSET, {}};
    return s;
 }
 
@@ -230,14 +233,14 @@ void settings_load(void)
    kept = settings;
    /* --scale, else the file's scale, else --default-scale. */
    if (options.scale == 0)
-      options.scale = settings.scale != -1 ? settings.scale : options.default_scale;
-   if (!options.fullscreen_given && settings.fullscreen != -1)
+      options.scale = settings.scale != UNSET ? settings.scale : options.default_scale;
+   if (!options.fullscreen_given && settings.fullscreen != UNSET)
       options.fullscreen = settings.fullscreen != 0;
 }
 
 void settings_apply_sound(void)
 {
-   if (settings.volume != -1)
+   if (settings.volume != UNSET)
       sound_set_volume(settings.volume);
    if (settings.mute == 1)
       sound_mute(true);
