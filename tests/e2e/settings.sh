@@ -133,6 +133,72 @@ wait_for "mute = no kept" holds "mute = no"
 quit
 [ -z "$(find "$XDG_CONFIG_HOME" -name '.settings-*')" ] || fail "a temporary file was left"
 
+echo "== a hand edit and a second game while M is pressed: the file is the player's"
+# The file is a link into the player's dotfiles, in a mode of their own,
+# beside a temporary file a killed game left.  Game A plays, then game B;
+# the player edits the file by hand, B lowers the volume, A mutes: the
+# file then holds the edit, B's volume and A's mute, and nothing else
+# changed.
+rm -rf "$XDG_CONFIG_HOME/vorago" "$work/dotfiles"
+mkdir -p "$XDG_CONFIG_HOME/vorago" "$work/dotfiles"
+ln -s "$work/dotfiles/vorago.ini" "$settings"
+cat >"$work/dotfiles/vorago.ini" <<'EOT'
+# the player's own words
+[display]
+scale = 1            ; as it was
+[sound]
+volume = 80          ; percent
+mute = no
+EOT
+chmod 640 "$work/dotfiles/vorago.ini"
+: >"$work/dotfiles/.settings-Xy12Zq"
+VORAGO_TEST_LOG=$work/log play
+a_pid=$game_pid a_window=$game_window
+# The window of the game started second: the one that is not A's.
+second_window() {
+  b_window=$(xdotool search --onlyvisible --name "$game_title" 2>/dev/null \
+             | grep -vx "$a_window" | tail -n 1 || true)
+  [ -n "$b_window" ] && [ "$(xdotool getwindowgeometry "$b_window" \
+                             | sed -n 's/ *Geometry: //p')" = 640x480 ]
+}
+(cd "$work/game" && VORAGO_TEST_LOG=$work/log-b exec ./vorago) 2>"$work/stderr-b" &
+b_pid=$!
+wait_for "the second game's window" second_window
+wait_for "the second game's sound" grep -q ' sound volume 80$' "$work/log-b"
+sed -i -e 's/^scale = 1 /scale = 2 /' -e '$a # added while playing' "$work/dotfiles/vorago.ini"
+xdotool key --window "$b_window" minus
+wait_for "the second game's volume kept" holds "volume = 70          ; percent"
+xdotool key --window "$a_window" m
+wait_for "the first game's mute kept" holds "mute = yes"
+cat >"$work/want" <<'EOT'
+# the player's own words
+[display]
+scale = 2            ; as it was
+[sound]
+volume = 70          ; percent
+mute = yes
+# added while playing
+EOT
+diff "$work/want" "$settings" || fail "the file is not as the player and the games left it"
+[ -L "$settings" ] || fail "the link was replaced by a file"
+[ "$(stat -c %a "$work/dotfiles/vorago.ini")" = 640 ] || fail "the file's mode changed"
+[ -z "$(find "$XDG_CONFIG_HOME" "$work/dotfiles" -name '.settings-*')" ] \
+  || fail "a temporary file is left: $(find "$XDG_CONFIG_HOME" "$work/dotfiles" -name '.settings-*')"
+xdotool key --window "$b_window" Escape 2>/dev/null || true
+game_pid=$b_pid wait_exit 60
+[ "$game_status" = 0 ] || fail "the second game: exit status $game_status: $(cat "$work/stderr-b")"
+game_pid=$a_pid
+quit
+said "" || fail "the first game spoke: $(cat "$work/stderr")"
+[ -z "$(grep '^vorago' "$work/stderr-b")" ] || fail "the second game spoke: $(cat "$work/stderr-b")"
+rm -f "$settings"
+
+echo "== a long comment holding a setting is a comment"
+{ printf '[keys]\n# %s quit = Q\n' "$(printf '%0250d' 0)"; } | settings_file
+play
+quit Escape
+said "" || fail "the game spoke: $(cat "$work/stderr")"
+
 echo "== keys the file binds, and their recording replayed without the file"
 settings_file <<'EOT'
 [keys]
@@ -171,6 +237,8 @@ while IFS='|' read -r text why; do
   case $text in
     folder) mkdir "$settings" ;;
     large) { printf '[display]\nscale = 2\n'; head -c 70000 /dev/zero | tr '\0' '#'; } >"$settings" ;;
+    long) printf '[display]\nscale = 2\n[keys]\n# %s\nquit = %s\n' "$(printf '%0300d' 0)" \
+                 "$(printf '%0200d' 0)" >"$settings" ;;
     *) printf '[display]\nscale = 2\n%b\n' "$text" >"$settings" ;;
   esac
   line="vorago: $settings: ${why# }; playing with the standard settings"
@@ -202,5 +270,6 @@ volume = 50                        | line 3: [display] holds scale and fullscree
 scale 2                            | line 3: not a [section] nor a name = value
 folder                             | is a directory
 large                              | larger than a settings file (64 KiB)
+long                               | line 5: longer than 198 characters
 EOT
 echo "PASS"
