@@ -279,6 +279,15 @@ TEST_F(SettingsFile, RemovesItsOwnLeftovers)
    EXPECT_NE(access((dir + "/.settings-a1B2c3").c_str(), F_OK), 0);
    EXPECT_EQ(slurp(dir + "/.settings-mine"), "the player's\n");
    EXPECT_EQ(system(("test $(ls -A '" + dir + "' | wc -l) = 2").c_str()), 0);
+   /* Through a link, beside the link and beside its target. */
+   ASSERT_EQ(mkdir((root + "/dotfiles").c_str(), 0700), 0);
+   ASSERT_EQ(rename(path.c_str(), (root + "/dotfiles/vorago.ini").c_str()), 0);
+   ASSERT_EQ(symlink("../../dotfiles/vorago.ini", path.c_str()), 0);
+   spill(dir + "/.settings-d4E5f6", "");
+   spill(root + "/dotfiles/.settings-g7H8i9", "");
+   ASSERT_TRUE(set_mute(&said)) << said;
+   EXPECT_NE(access((dir + "/.settings-d4E5f6").c_str(), F_OK), 0);
+   EXPECT_NE(access((root + "/dotfiles/.settings-g7H8i9").c_str(), F_OK), 0);
 }
 
 /* Another game holding the lock for good: the file is left alone, and

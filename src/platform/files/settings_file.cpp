@@ -339,7 +339,10 @@ bool set_locked(const std::string &path, const SETTING_LINE *lines, int count,
 {
    std::string target = target_of(path);
    std::string dir = target.substr(0, target.rfind('/'));
-   remove_leftovers(dir);
+   std::string own = path.substr(0, path.rfind('/'));
+   remove_leftovers(own);
+   if (dir != own)
+      remove_leftovers(dir);
    std::string text = HEAD;
    struct stat st;
    bool fresh = lstat(target.c_str(), &st) != 0 && errno == ENOENT;
