@@ -153,8 +153,7 @@ const char *check(const std::string &text, SETTING_TAKER take, void *user)
    return where;
 }
 
-/* The whole file into *text: NULL, or why not.  errno is ENOENT when there
- * is no file. */
+/* The whole file into *text: NULL, or why not. */
 const char *read_text(const std::string &path, std::string *text)
 {
    const char *why = NULL;
