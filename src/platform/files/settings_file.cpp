@@ -332,6 +332,33 @@ void cannot_keep(const std::string &path, const char *why)
    fprintf(stderr, "vorago: cannot keep the settings in %s: %s\n", path.c_str(), why);
 }
 
+/* The target's text as it is now, checked: NULL, or what is wrong.  A
+ * file not made yet reads as HEAD, *fresh. */
+const char *current_text(const std::string &target, SETTING_TAKER take, void *user,
+                         std::string *text, bool *fresh)
+{
+   struct stat st;
+   *fresh = lstat(target.c_str(), &st) != 0 && errno == ENOENT;
+   if (*fresh) {
+      *text = HEAD;
+      return NULL;
+   }
+   const char *why = read_text(target, text);
+   return why ? why : check(*text, take, user);
+}
+
+/* The text with each line set, its byte order mark kept. */
+std::string edited(const std::string &text, const SETTING_LINE *lines, int count)
+{
+   std::vector<std::string> edited = lines_of(text);
+   for (int i = 0; i < count; i++)
+      set_line(&edited, lines[i]);
+   std::string out = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? "\xEF\xBB\xBF" : "";
+   for (const std::string &l : edited)
+      out += l;
+   return out;
+}
+
 /* The lines set in the target's text and written, under the lock. */
 bool set_locked(const std::string &path, const SETTING_LINE *lines, int count,
                 SETTING_TAKER take, void *user)
@@ -342,29 +369,18 @@ bool set_locked(const std::string &path, const SETTING_LINE *lines, int count,
    remove_leftovers(own);
    if (dir != own)
       remove_leftovers(dir);
-   std::string text = HEAD;
-   struct stat st;
-   bool fresh = lstat(target.c_str(), &st) != 0 && errno == ENOENT;
-   const char *why = NULL;
-   if (!fresh) {
-      text.clear();
-      why = read_text(target, &text);
-   }
-   if (!fresh && !why)
-      why = check(text, take, user);
+   std::string text;
+   bool fresh;
+   const char *why = current_text(target, take, user, &text, &fresh);
    if (why) {
       fprintf(stderr, "vorago: %s: %s; the settings are not written over it\n", path.c_str(),
               why);
       return false;
    }
-   std::vector<std::string> edited = lines_of(text);
-   for (int i = 0; i < count; i++)
-      set_line(&edited, lines[i]);
-   std::string out = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? "\xEF\xBB\xBF" : "";
-   for (const std::string &l : edited)
-      out += l;
+   std::string out = edited(text, lines, count);
    if (out == text && !fresh)
       return true;
+   struct stat st;
    mode_t mode = fresh || stat(target.c_str(), &st) != 0 ? 0600 : st.st_mode & 07777;
    if (!write_whole_mode(dir, TEMP, target.substr(dir.size() + 1),
                          reinterpret_cast<const unsigned char *>(out.data()), out.size(), mode)) {
