@@ -186,6 +186,7 @@ diff "$work/want" "$settings" || fail "the file is not as the player and the gam
   || fail "a temporary file is left: $(find "$XDG_CONFIG_HOME" "$work/dotfiles" -name '.settings-*')"
 xdotool key --window "$b_window" Escape 2>/dev/null || true
 game_pid=$b_pid wait_exit 60
+check_sanitizers "$work/stderr-b"
 [ "$game_status" = 0 ] || fail "the second game: exit status $game_status: $(cat "$work/stderr-b")"
 game_pid=$a_pid
 quit
