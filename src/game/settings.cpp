@@ -111,7 +111,6 @@ const SETTING table[] = {
    {"sound", "mute", &YES_NO, offsetof(SETTINGS, mute)},
    {"keys", NULL, &KEY, offsetof(SETTINGS, keys)},
 };
-const int ROWS = sizeof table / sizeof table[0];
 
 /* How many settings a row stands for. */
 int settings_in(const SETTING &row)
