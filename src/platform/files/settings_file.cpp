@@ -110,7 +110,7 @@ std::vector<std::string> lines_of(const std::string &text)
 }
 
 /* The text as inih is to read it; 0, or the number of the first line it
- * must not see, with *why. */
+ * must not see, with *why (*out then holds the lines before it). */
 int for_inih(const std::string &text, std::string *out, const char **why)
 {
    std::vector<std::string> lines = lines_of(text);
@@ -140,16 +140,17 @@ const char *check(const std::string &text, SETTING_TAKER take, void *user)
    static char where[200];
    std::string plain;
    const char *why = NULL;
-   int line = for_inih(text, &plain, &why);
+   int cut = for_inih(text, &plain, &why);
    READING r = {take, user, NULL};
-   if (line == 0)
-      line = ini_parse_string(plain.c_str(), take_one, &r);
-   if (line == 0)
-      return NULL;
+   /* The lines before a line inih must not see may hold an earlier fault. */
+   int line = ini_parse_string(plain.c_str(), take_one, &r);
    if (line < 0)
       return "out of memory reading it";
-   snprintf(where, sizeof where, "line %d: %s", line,
-            why ? why : r.why ? r.why : "not a [section] nor a name = value");
+   if (line == 0 && cut == 0)
+      return NULL;
+   if (line > 0)
+      why = r.why ? r.why : "not a [section] nor a name = value";
+   snprintf(where, sizeof where, "line %d: %s", line > 0 ? line : cut, why);
    return where;
 }
 
