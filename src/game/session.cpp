@@ -20,6 +20,7 @@
 #include "game/game.h"
 #include "game/input.h"
 #include "game/kept_proof.h"
+#include "game/main_loop.h"
 #include "game/session.h"
 #include "game/session_state.h"
 #include "platform/files/file_kind.h"
@@ -373,6 +374,12 @@ const char *session_caption(void)
 bool session_replay_paused(void)
 {
    return session_mode == SESSION_REPLAY && session.replay_paused;
+}
+
+void session_hand_captions(void)
+{
+   frame_text.replay_caption = session_caption();
+   frame_text.replay_paused = session_replay_paused();
 }
 
 /* A descent that a quit signal or the close button ended, live or in the
