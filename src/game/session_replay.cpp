@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "game/input.h"
 #include "game/session.h"
+#include "game/session_replay.h"
 #include "game/session_state.h"
 #include "platform/display/display.h"
 #include "platform/files/recording.h"
