@@ -190,7 +190,7 @@ bool loop_turn(void)
       return true;
    if (game.paused)
       return paused_turn();
-   while (tick_pending() && run_tick())
+   while (session_tick_pending() && run_tick())
       ;
    /* The frame that finds a restart pending shows nothing, and the descent
     * ends at once, without a yield. */

@@ -235,7 +235,7 @@ static bool tick_answer(void)
 
 /* Each yes begins a tick: the key presses kept since the last one are
  * taken for it (input.cpp), so they are read, and recorded, in that tick. */
-bool tick_pending(void)
+bool session_tick_pending(void)
 {
    if (!tick_answer())
       return false;

@@ -43,7 +43,7 @@ unsigned game_seed(void);
 
 /* The loop's hooks, one per place it takes outside input. */
 void session_turn_begins(void);     /* each turn of the inner cycle */
-bool tick_pending(void);            /* before each tick of a turn */
+bool session_tick_pending(void);    /* before each tick of a turn */
 bool session_frame(void);           /* draws the frame (draw_frame's result) */
 void session_wait(void);            /* between turns */
 void session_descent_ends(void);    /* before a descent's score is folded in */
