@@ -14,7 +14,7 @@
 #include "game/game.h"
 #include "game/main_loop.h"
 #include "game/session.h"
-#include "game/startup.h"
+#include "game/verify.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ void fail(const char *what)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-   if (!headless_start())
+   if (!verify_headless_start())
       fail("cannot start the library headless");
    return 0;
 }

@@ -26,7 +26,7 @@
 #include "game/game.h"
 #include "game/main_loop.h"
 #include "game/session.h"
-#include "game/startup.h"
+#include "game/verify.h"
 #include "platform/files/recording.h"
 
 namespace {
@@ -397,7 +397,7 @@ int main(int argc, char **argv)
       fprintf(stderr, "usage: make_recordings GOLDEN_DIR CORPUS_DIR\n");
       return 2;
    }
-   if (!headless_start())
+   if (!verify_headless_start())
       return 1;
 
    if ((argc == 3 || argc == 4) && strcmp(argv[1], "--hour-cost") == 0) {

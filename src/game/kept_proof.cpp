@@ -13,7 +13,7 @@
 #include "game/kept_proof.h"
 #include "game/main_loop.h"
 #include "game/session.h"
-#include "game/startup.h"
+#include "game/verify.h"
 #include "platform/files/kept_scores.h"
 
 const char *kept_proof(const std::vector<unsigned char> &recording, uint32_t score, int *place,
@@ -77,7 +77,7 @@ const char *kept_proof_apart(const std::vector<unsigned char> &recording, uint32
    if (child == 0) {
       close(p[0]);
       char text[256];
-      if (!headless_start())
+      if (!verify_headless_start())
          snprintf(text, sizeof text, "?cannot be replayed (no library)");
       else {
          int descent = 0;

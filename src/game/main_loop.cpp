@@ -11,6 +11,7 @@
 #include "platform/display/display.h"
 #include "platform/pad/gamepad.h"
 #include "platform/process/requests.h"
+#include "platform/process/test_log.h"
 #include "platform/process/tick_clock.h"
 #include "platform/process/tick_trace.h"
 #include "render/frame.h"
@@ -40,6 +41,22 @@ bool flight_tick(void)
    bool crashed = wall_test();
    count_score();             /* the crash tick counts */
    return crashed;
+}
+
+/* The tests' log holds the game's picture, before the captions about
+ * the session: a replay's frames are logged as the play's were. */
+bool draw_frame(void)
+{
+   game.frame_dirty = false;
+   if (compose_frame())
+      return true;
+   test_log_frame(game.buffer);
+   session_picture(game.buffer);
+   session_hand_captions();
+   draw_session_captions();
+   display_show(game.buffer);
+   clear_to_color(game.buffer, game.col_black);
+   return false;
 }
 
 /* Whether key k is down now and was up at the previous tick. */
@@ -173,7 +190,7 @@ bool loop_turn(void)
       return true;
    if (game.paused)
       return paused_turn();
-   while (tick_pending() && run_tick())
+   while (session_tick_pending() && run_tick())
       ;
    /* The frame that finds a restart pending shows nothing, and the descent
     * ends at once, without a yield. */

@@ -25,4 +25,10 @@ bool run_tick(void);
  * crash; the caller then explodes the ship. */
 bool flight_tick(void);
 
+/* One frame: the game's picture composed, then the captions about the
+ * session over it, shown, and the buffer cleared for the next.  Returns
+ * true when it stopped after the walls because a restart is pending:
+ * nothing is shown and the buffer keeps those walls. */
+bool draw_frame(void);
+
 #endif

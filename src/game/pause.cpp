@@ -51,7 +51,7 @@ static void pause_end(void)
  * seen as in flight; the ticks themselves run nothing. */
 bool paused_turn(void)
 {
-   if (tick_pending()) {
+   if (session_tick_pending()) {
       tick_count = 0;
       if (input_key(KEY_ESC))
          game.quit_requested = true;

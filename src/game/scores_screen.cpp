@@ -115,6 +115,9 @@ void layout(const char *message, const std::string &rows)
          add_centred(120, SCORES_TEXT, "No descent kept yet");
    }
    add_keys();
+   frame_text.scores = lines;
+   frame_text.scores_count = line_count;
+   frame_text.scores_version = version;
 }
 
 void open_screen(void)
@@ -170,13 +173,6 @@ void scores_screen_turn(void)
 void scores_screen_take(const char *scores_output)
 {
    layout(nullptr, scores_output);
-}
-
-const SCORES_LINE *scores_screen_lines(int *count, unsigned *changes)
-{
-   *count = line_count;
-   *changes = version;
-   return lines;
 }
 
 void scores_screen_release(void)

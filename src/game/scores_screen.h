@@ -13,25 +13,15 @@
 #ifndef VORAGO_SCORES_SCREEN_H
 #define VORAGO_SCORES_SCREEN_H
 
-enum { SCORES_TITLE, SCORES_ENTRY, SCORES_TEXT };
-
-typedef struct SCORES_LINE {
-   int x, y;                  /* its top left */
-   int colour;                /* SCORES_TITLE, SCORES_ENTRY or SCORES_TEXT */
-   char text[80];
-} SCORES_LINE;
-
 /* Once a turn: S opens the screen on the title or wreck screen, in play;
  * any key (or A or Start on the pad) closes it; the table's answer is
  * taken when it comes. */
 void scores_screen_turn(void);
 
 /* Lays the screen out for what --scores printed (its rows of rank, score
- * and date; anything else is passed over). */
+ * and date; anything else is passed over).  Each layout is handed to the
+ * frame (render/frame.h's frame_text) as it is made. */
 void scores_screen_take(const char *scores_output);
-
-/* What the screen shows now, and a number that changes whenever it does. */
-const SCORES_LINE *scores_screen_lines(int *count, unsigned *version);
 
 /* Shutdown: a reading still under way is ended. */
 void scores_screen_release(void);

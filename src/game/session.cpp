@@ -20,8 +20,11 @@
 #include "game/game.h"
 #include "game/input.h"
 #include "game/kept_proof.h"
+#include "game/main_loop.h"
 #include "game/session.h"
+#include "game/session_replay.h"
 #include "game/session_state.h"
+#include "game/session_writer.h"
 #include "platform/files/file_kind.h"
 #include "platform/files/kept_scores.h"
 #include "platform/files/recording.h"
@@ -232,7 +235,7 @@ static bool tick_answer(void)
 
 /* Each yes begins a tick: the key presses kept since the last one are
  * taken for it (input.cpp), so they are read, and recorded, in that tick. */
-bool tick_pending(void)
+bool session_tick_pending(void)
 {
    if (!tick_answer())
       return false;
@@ -373,6 +376,12 @@ const char *session_caption(void)
 bool session_replay_paused(void)
 {
    return session_mode == SESSION_REPLAY && session.replay_paused;
+}
+
+void session_hand_captions(void)
+{
+   frame_text.replay_caption = session_caption();
+   frame_text.replay_paused = session_replay_paused();
 }
 
 /* A descent that a quit signal or the close button ended, live or in the

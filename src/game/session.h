@@ -43,7 +43,7 @@ unsigned game_seed(void);
 
 /* The loop's hooks, one per place it takes outside input. */
 void session_turn_begins(void);     /* each turn of the inner cycle */
-bool tick_pending(void);            /* before each tick of a turn */
+bool session_tick_pending(void);    /* before each tick of a turn */
 bool session_frame(void);           /* draws the frame (draw_frame's result) */
 void session_wait(void);            /* between turns */
 void session_descent_ends(void);    /* before a descent's score is folded in */
@@ -87,6 +87,10 @@ const char *session_caption(void);
 
 /* A replay paused by P: the picture stands still, with a caption. */
 bool session_replay_paused(void);
+
+/* Hands the frame the two above (render/frame.h's frame_text), before it
+ * draws the captions about the session. */
+void session_hand_captions(void);
 
 /* A frame's picture is composed (before the captions that tell about the
  * session): a replay keeps it, to show it again while paused. */

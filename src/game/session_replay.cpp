@@ -7,6 +7,8 @@
 
 #include "game/game.h"
 #include "game/input.h"
+#include "game/session.h"
+#include "game/session_replay.h"
 #include "game/session_state.h"
 #include "platform/display/display.h"
 #include "platform/files/recording.h"
@@ -131,6 +133,7 @@ void show_still(void)
       clear_to_color(still_shown, game.col_black);
    BITMAP *play_buffer = game.buffer;
    game.buffer = still_shown;
+   session_hand_captions();
    draw_session_captions();
    game.buffer = play_buffer;
    display_show(still_shown);

@@ -1,6 +1,7 @@
 /* What the session's three files share: session.cpp asks and answers for
  * the loop, session_writer.cpp writes the answers down, session_replay.cpp
- * reads them back.  Only those three include this. */
+ * reads them back.  Only those three include this, and the headers of the
+ * two others. */
 #ifndef VORAGO_SESSION_STATE_H
 #define VORAGO_SESSION_STATE_H
 
@@ -44,23 +45,5 @@ typedef struct SESSION {
 } SESSION;
 
 extern SESSION session;
-
-/* session_writer.cpp: the session kept in memory from its start (and, with
- * --record, copied to the file block by block). */
-bool writer_start(SESSION_MODE mode, const char *name);
-bool writer_on(void);              /* the memory sink is there */
-void writer_turn_begins(void);
-void writer_key(int kind, int code, bool down);
-void writer_close(void);
-void writer_release(void);
-bool writer_cut(std::vector<unsigned char> *out);
-
-/* session_replay.cpp: a recording read back, turn by turn and key by key. */
-bool replay_start(FILE *f, const char *name);
-void replay_turn_begins(void);
-bool replay_key(int kind, int code);
-bool replay_close(void);           /* the end checked, --verify's report printed */
-bool replay_pause_turn(void);      /* P in a replay; true while it is paused */
-void replay_release(void);         /* the still picture a pause shows */
 
 #endif

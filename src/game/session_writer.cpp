@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "game/session_state.h"
+#include "game/session_writer.h"
 #include "platform/files/recording.h"
 
 namespace {

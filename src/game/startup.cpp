@@ -18,6 +18,7 @@
 #include "game/session.h"
 #include "game/settings.h"
 #include "game/startup.h"
+#include "game/verify.h"
 #include "platform/display/display.h"
 #include "platform/display/window_events.h"
 #include "platform/display/window_identity.h"

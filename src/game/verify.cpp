@@ -10,9 +10,10 @@
 #include "game/main_loop.h"
 #include "game/session.h"
 #include "game/startup.h"
+#include "game/verify.h"
 #include "platform/display/display.h"
 
-bool headless_start(void)
+bool verify_headless_start(void)
 {
    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
       fprintf(stderr, "vorago: cannot start the Allegro library: %s\n", allegro_error);
@@ -35,7 +36,7 @@ bool headless_start(void)
 
 int verify_main(void)
 {
-   if (!headless_start()) {
+   if (!verify_headless_start()) {
       session_close();
       return 1;
    }

@@ -1,13 +1,13 @@
 /* Frame rendering: walls, then the ship or the wreck with its captions,
  * then the scores on top.  Every coordinate is truncated on its own,
  * computed in double: truncate(x - 5), never truncate(x) - 5. */
+#include <cstdio>
+
 #include "game/game.h"
-#include "game/input.h"
-#include "game/scores_screen.h"
-#include "game/session.h"
-#include "platform/display/display.h"
-#include "platform/process/test_log.h"
 #include "render/frame.h"
+#include "sim/world_host.h"
+
+FRAME_TEXT frame_text = {"", false, nullptr, 0, 0};
 
 static inline int trunc_at(float v, double offset)
 {
@@ -19,21 +19,6 @@ static inline int trunc_at(float v, double offset)
 static void caption(int x, int y, int colour, const char *text)
 {
    textout_centre_ex(game.buffer, font, text, x, y, colour, 0);
-}
-
-/* The tests' log holds the game's picture, before the captions about
- * the session: a replay's frames are logged as the play's were. */
-bool draw_frame(void)
-{
-   game.frame_dirty = false;
-   if (compose_frame())
-      return true;
-   test_log_frame(game.buffer);
-   session_picture(game.buffer);
-   draw_session_captions();
-   display_show(game.buffer);
-   clear_to_color(game.buffer, game.col_black);
-   return false;
 }
 
 bool compose_frame(void)
@@ -89,13 +74,13 @@ void draw_ship(void)
    if (game.descent_ticks % 10 >= 5)
       return;
    int g = game.col_green;
-   if (input_key(KEY_LEFT))
+   if (world_host->key(KEY_LEFT))
       putpixel(b, trunc_at(x, 5), trunc_at(y, 0), g);
-   if (input_key(KEY_RIGHT))
+   if (world_host->key(KEY_RIGHT))
       putpixel(b, trunc_at(x, -5), trunc_at(y, 0), g);
-   if (input_key(KEY_UP))
+   if (world_host->key(KEY_UP))
       putpixel(b, trunc_at(x, 0), trunc_at(y, 12), g);
-   if (input_key(KEY_DOWN))
+   if (world_host->key(KEY_DOWN))
       putpixel(b, trunc_at(x, 0), trunc_at(y, -9), g);
 }
 
@@ -161,10 +146,10 @@ void draw_session_captions(void)
       snprintf(text, sizeof text, "Kept among the ten best: rank %d", game.kept_rank);
       caption(W() / 2, KEPT_CAPTION_Y, game.col_green, text);
    }
-   const char *replay = session_caption();
+   const char *replay = frame_text.replay_caption;
    if (replay[0])
       textout_right_ex(game.buffer, font, replay, W() - 8, REPLAY_CAPTION_Y, game.col_green, 0);
-   if (session_replay_paused())
+   if (frame_text.replay_paused)
       draw_pause_caption();
 }
 
@@ -187,9 +172,9 @@ static void print_scores_screen(BITMAP *b, const SCORES_LINE *lines, int n)
 
 void draw_scores_screen(void)
 {
-   int n;
-   unsigned version;
-   const SCORES_LINE *lines = scores_screen_lines(&n, &version);
+   int n = frame_text.scores_count;
+   unsigned version = frame_text.scores_version;
+   const SCORES_LINE *lines = frame_text.scores;
    if (!scores_picture)
       scores_picture = create_bitmap(game.buffer->w, game.buffer->h);
    if (!scores_picture) {

@@ -1,15 +1,33 @@
-/* Composing a frame in the back buffer, showing it and clearing the
- * buffer for the next one. */
+/* Composing a frame in the back buffer: the game's picture from the
+ * record, and over it the text the game hands the frame.  Showing it is
+ * the game's (draw_frame, game/main_loop.h). */
 #ifndef VORAGO_FRAME_H
 #define VORAGO_FRAME_H
 
-/* Returns true when it stopped after the walls because a restart is
- * pending: nothing is shown and the buffer keeps those walls. */
-bool draw_frame(void);
+/* One line of the kept descents' screen. */
+enum { SCORES_TITLE, SCORES_ENTRY, SCORES_TEXT };
 
-/* Everything draw_frame draws, into the buffer, without showing or
- * clearing it.  Returns true when it stopped after the walls because a
- * restart is pending. */
+typedef struct SCORES_LINE {
+   int x, y;                  /* its top left */
+   int colour;                /* SCORES_TITLE, SCORES_ENTRY or SCORES_TEXT */
+   char text[80];
+} SCORES_LINE;
+
+/* What the frame shows beside the record, written by the game: the
+ * captions about the session and the kept descents' screen. */
+typedef struct FRAME_TEXT {
+   const char *replay_caption;   /* top right; "" for none */
+   bool replay_paused;           /* the replay's pause caption */
+   const SCORES_LINE *scores;    /* the kept descents' screen's lines */
+   int scores_count;
+   unsigned scores_version;      /* changes whenever the lines do */
+} FRAME_TEXT;
+
+extern FRAME_TEXT frame_text;
+
+/* Everything the game's picture holds, into the buffer, without showing
+ * or clearing it.  Returns true when it stopped after the walls because
+ * a restart is pending. */
 bool compose_frame(void);
 
 /* The steps, in drawing order. */

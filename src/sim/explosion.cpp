@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "game/game.h"
-#include "platform/sound/sound.h"
 #include "sim/explosion.h"
+#include "sim/world_host.h"
 
 /* Two random numbers per particle, angle before magnitude. */
 void explode_ship(void)
@@ -22,9 +22,9 @@ void explode_ship(void)
       p->vx = (float)(speed * std::sin(theta));
       p->vy = (float)(-(speed * std::cos(theta)));
    }
-   sound_play(game.snd_explode, 255, 128, 1000, 0);
-   sound_adjust(game.snd_jet, 0, 128, 2000, 1);
-   sound_adjust(game.snd_hum, 0, 128, 2000, 1);
+   world_host->play(game.snd_explode, 255, 128, 1000, 0);
+   world_host->adjust(game.snd_jet, 0, 128, 2000, 1);
+   world_host->adjust(game.snd_hum, 0, 128, 2000, 1);
 }
 
 void particles_step(void)

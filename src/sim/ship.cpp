@@ -1,8 +1,7 @@
 /* Ship flight and the wall test. */
 #include "game/game.h"
-#include "game/input.h"
-#include "platform/sound/sound.h"
 #include "sim/ship.h"
+#include "sim/world_host.h"
 
 void ship_reset(void)
 {
@@ -15,9 +14,9 @@ void ship_reset(void)
 /* Either SHIFT gives micro thrust; it is read afresh for every key. */
 static void thrust(float *v, int k, double normal, float micro, bool *thrusting)
 {
-   if (!input_key(k))
+   if (!world_host->key(k))
       return;
-   double step = input_shift() ? (double)micro : normal;
+   double step = world_host->shift() ? (double)micro : normal;
    *v = (float)((double)*v + step);
    *thrusting = true;
 }
@@ -37,7 +36,7 @@ void ship_steer(void)
 
 void set_jet(bool thrusting)
 {
-   sound_adjust(game.snd_jet, thrusting ? 64 : 0, 128, 2000, 1);
+   world_host->adjust(game.snd_jet, thrusting ? 64 : 0, 128, 2000, 1);
 }
 
 void ship_move(void)
@@ -119,6 +118,6 @@ void set_hum(const WALL_PROBE *p)
 
    if (volume != 0.0) {
       int freq = 1000 - (int)(-40.0 * (double)game.shaft.scroll_speed);
-      sound_adjust(game.snd_hum, (int)volume, 128, freq, 1);
+      world_host->adjust(game.snd_hum, (int)volume, 128, freq, 1);
    }
 }

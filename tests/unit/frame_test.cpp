@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
+#include "game/main_loop.h"
 #include "render/frame.h"
 #include "support.h"
 

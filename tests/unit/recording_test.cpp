@@ -235,10 +235,10 @@ TEST(RecordedKeys, EveryReadComesBackAsItWasRead)
       ASSERT_EQ(session_requests(requests(t)), requests(t));
       tick_count = ticks[t];
       for (int i = 0; i < ticks[t]; i++) {
-         ASSERT_TRUE(tick_pending());
+         ASSERT_TRUE(session_tick_pending());
          tick_count--;
       }
-      ASSERT_FALSE(tick_pending());
+      ASSERT_FALSE(session_tick_pending());
       for (const READ &r : turns[t])
          ASSERT_EQ(session_key(r.code, r.down), r.down);
    }
@@ -253,8 +253,8 @@ TEST(RecordedKeys, EveryReadComesBackAsItWasRead)
       /* Live requests other than a quit or close are not the replay's. */
       ASSERT_EQ(session_requests(REQUEST_FOCUS_LOST | REQUEST_CONTINUED), requests(t));
       for (int i = 0; i < ticks[t]; i++)
-         ASSERT_TRUE(tick_pending());
-      ASSERT_FALSE(tick_pending());
+         ASSERT_TRUE(session_tick_pending());
+      ASSERT_FALSE(session_tick_pending());
       for (const READ &r : turns[t])
          ASSERT_EQ(session_key(r.code, !r.down), r.down);
    }

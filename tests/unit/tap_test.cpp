@@ -141,13 +141,13 @@ TEST_F(Taps, AKeptPressReadsDownForOneTick)
    input_key_event(KEY_LEFT);
    EXPECT_FALSE(input_key(KEY_P));
    tick_count = 2;
-   ASSERT_TRUE(tick_pending());
+   ASSERT_TRUE(session_tick_pending());
    tick_count--;
    EXPECT_TRUE(input_key(KEY_P));
    EXPECT_TRUE(input_key(KEY_P));
    EXPECT_FALSE(input_key(KEY_W));
    EXPECT_FALSE(input_key(KEY_LEFT));
-   ASSERT_TRUE(tick_pending());
+   ASSERT_TRUE(session_tick_pending());
    tick_count--;
    EXPECT_FALSE(input_key(KEY_P));
 }
