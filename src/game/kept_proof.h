@@ -21,6 +21,6 @@ const char *kept_proof_apart(const std::vector<unsigned char> &recording, uint32
                              int *place, bool *unproven);
 
 /* --scores: the table printed, each entry proven.  The exit status. */
-int scores_main(void);
+int kept_proof_scores(void);
 
 #endif

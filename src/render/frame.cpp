@@ -6,6 +6,7 @@
 #include "game/scores_screen.h"
 #include "game/session.h"
 #include "platform/display/display.h"
+#include "platform/files/kept_scores.h"
 #include "platform/process/test_log.h"
 #include "render/frame.h"
 
@@ -156,10 +157,13 @@ void draw_pause_caption(void)
  * lies right of the score at the top, where the ship never flies. */
 void draw_session_captions(void)
 {
-   if (game.kept_rank > 0 && game.mode == MODE_WRECKED && !game.scores_shown) {
-      char text[60];
-      snprintf(text, sizeof text, "Kept among the ten best: rank %d", game.kept_rank);
-      caption(W() / 2, KEPT_CAPTION_Y, game.col_green, text);
+   if (game.kept_rank != 0 && game.mode == MODE_WRECKED && !game.scores_shown) {
+      char text[80];
+      if (game.kept_rank > 0)
+         snprintf(text, sizeof text, "Kept among the ten best: rank %d", game.kept_rank);
+      else
+         snprintf(text, sizeof text, "Cannot keep this descent: %.50s", kept_scores_lost());
+      caption(W() / 2, KEPT_CAPTION_Y, game.kept_rank > 0 ? game.col_green : game.col_white, text);
    }
    const char *replay = session_caption();
    if (replay[0])
