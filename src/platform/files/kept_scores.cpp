@@ -658,9 +658,13 @@ bool prove(const std::string &dir, const KEPT_TABLE *t,
          continue;
       VERDICT v = {{}, e.score, "", true, false, 0};
       memcpy(v.hash, e.hash, KEPT_HASH_SIZE);
+      bool twice = false;      /* one recording kept twice is proven once */
+      for (int k : todo)
+         twice = twice || (t->entry[k].score == e.score &&
+                           memcmp(t->entry[k].hash, e.hash, KEPT_HASH_SIZE) == 0);
       if (!p->check || kept_memory_recall(&p->memory, e.hash, e.score, &v.place))
          p->known.push_back(v);
-      else
+      else if (!twice)
          todo.push_back(i);
    }
    bool all = true;
