@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -862,8 +863,14 @@ int kept_scores_offer_apart(int score, int64_t when, bool (*cut)(std::vector<uns
       return 0;
    OFFER o = make_offer(score, when, cut);
    std::lock_guard<std::mutex> hold(keeper.lock);
-   if (!keeper.thread)
+   if (!keeper.thread) {
+      /* Signals are the main thread's to take: the keeper blocks them all. */
+      sigset_t all, before;
+      sigfillset(&all);
+      pthread_sigmask(SIG_BLOCK, &all, &before);
       keeper.thread = new std::thread(keeper_run);
+      pthread_sigmask(SIG_SETMASK, &before, nullptr);
+   }
    int id = ++keeper.next_id;
    exit_hold(true);
    keeper.queue.emplace_back(id, std::move(o));
