@@ -518,20 +518,21 @@ bool may_rank(const std::string &dir, int score)
 
 /* The offer kept, on whichever thread: its rank from 1, 0 when it does
  * not rank, or -1 when it cannot be kept (*lost then says why, as a
- * phrase, after one line on stderr). */
+ * phrase, after one line on stderr).  A state home that names no folder
+ * at all (HOME unset, a path through a file) is keeping turned off: its
+ * line, and 0. */
 int keep_offer(const OFFER &o, std::string *lost)
 {
    const char *why = nullptr;
    std::string dir = kept_dir(&why);
    if (dir.empty()) {
       cannot_keep("the kept scores", why);
-      *lost = why;
-      return -1;
+      return 0;
    }
    if (!make_dir(dir)) {
       *lost = strerror(errno);
       cannot_keep(dir, lost->c_str());
-      return -1;
+      return errno == ENOTDIR ? 0 : -1;
    }
    int lock = lock_dir(dir, &why, nullptr);
    if (lock < 0) {
