@@ -6,6 +6,12 @@
  * Usage: make_recordings GOLDEN_DIR CORPUS_DIR
  *        make_recordings --hour FILE   (an hour of steered descents, for
  *                                       measuring size and --verify's speed)
+ *        make_recordings --kept COUNT HOURS
+ *                                      (COUNT sessions of HOURS hours each,
+ *                                       each of its own seed, kept as the
+ *                                       game keeps them under
+ *                                       $XDG_STATE_HOME/vorago, for
+ *                                       measuring --scores and its proofs)
  *        make_recordings --hour-cost N [with|without]
  *                                      (that hour played N times each way in
  *                                       plain play, with and without the
@@ -19,6 +25,7 @@
 #include <string>
 
 #include <malloc.h>
+#include <unistd.h>
 #include <vector>
 
 #include <allegro.h>
@@ -27,6 +34,7 @@
 #include "game/main_loop.h"
 #include "game/session.h"
 #include "game/verify.h"
+#include "platform/files/kept_scores.h"
 #include "platform/files/recording.h"
 
 namespace {
@@ -172,14 +180,16 @@ std::vector<SCRIPT_STEP> title_only(void)
    };
 }
 
-/* An hour: descents steered left and right every half second with UP and
- * DOWN now and then, each crash left on screen for two seconds, then ENTER;
- * one tick a turn, two in every tenth, as a loaded machine catches up. */
-std::vector<SCRIPT_STEP> an_hour(void)
+/* Hours of play: descents steered left and right every half second with
+ * UP and DOWN now and then, each crash left on screen for two seconds,
+ * then ENTER; one tick a turn, two in every tenth, as a loaded machine
+ * catches up.  The last descent crashes, and ESC ends the session on its
+ * wreck screen. */
+std::vector<SCRIPT_STEP> hours_of(int hours)
 {
    std::vector<SCRIPT_STEP> script;
    int ticks = 0;
-   for (int d = 0; ticks < 360000; d++) {
+   for (int d = 0; ticks < 360000 * hours; d++) {
       script.push_back({{1, 1, {KEY_ENTER}, false}, NONE});
       script.push_back({{1, 1, {}, false}, NONE});
       for (int i = 0; i < 40; i++) {
@@ -194,6 +204,43 @@ std::vector<SCRIPT_STEP> an_hour(void)
    }
    script.push_back({{1, 1, {KEY_ESC}, false}, NONE});
    return script;
+}
+
+std::vector<SCRIPT_STEP> an_hour(void)
+{
+   return hours_of(1);
+}
+
+/* The session --kept keeps next. */
+std::string kept_session;
+
+bool cut_kept_session(std::vector<unsigned char> *out)
+{
+   out->assign(kept_session.begin(), kept_session.end());
+   return true;
+}
+
+/* --kept: each session played and kept at the score of its last descent,
+ * which its wreck screen ended. */
+void keep_sessions(int count, int hours)
+{
+   char path[] = "/tmp/make_recordings-XXXXXX";
+   int fd = mkstemp(path);
+   if (fd < 0) {
+      fprintf(stderr, "make_recordings: no temporary file\n");
+      exit(1);
+   }
+   close(fd);
+   for (int i = 0; i < count; i++) {
+      kept_session = write_session(path, 6000 + (unsigned)i, hours_of(hours));
+      int score = game.score;
+      int rank = kept_scores_offer(score, (int64_t)time(NULL), cut_kept_session);
+      printf("session %d: %zu bytes, score %d, kept at rank %d\n", i + 1, kept_session.size(),
+             score, rank);
+      if (rank <= 0)
+         exit(1);
+   }
+   unlink(path);
 }
 
 void save(const std::string &path, const std::string &bytes)
@@ -393,13 +440,19 @@ void hour_cost(int rounds, int only)
 int main(int argc, char **argv)
 {
    bool hour = argc == 3 && strcmp(argv[1], "--hour") == 0;
-   if (argc != 3 && !(argc == 4 && strcmp(argv[1], "--hour-cost") == 0)) {
+   bool kept = argc == 4 && strcmp(argv[1], "--kept") == 0;
+   if (argc != 3 && !(argc == 4 && (kept || strcmp(argv[1], "--hour-cost") == 0))) {
       fprintf(stderr, "usage: make_recordings GOLDEN_DIR CORPUS_DIR\n");
       return 2;
    }
    if (!verify_headless_start())
       return 1;
 
+   if (kept) {
+      keep_sessions(atoi(argv[2]), atoi(argv[3]));
+      destroy_bitmap(game.buffer);
+      return 0;
+   }
    if ((argc == 3 || argc == 4) && strcmp(argv[1], "--hour-cost") == 0) {
       hour_cost(atoi(argv[2]), argc == 3 ? -1 : strcmp(argv[3], "with") == 0);
       destroy_bitmap(game.buffer);

@@ -58,7 +58,7 @@ typedef struct GAME {
    bool f_was_down;        /* F at the previous tick, in any mode */
    bool w_was_down;        /* W likewise: both act on the press */
    bool scores_shown;      /* loop state: the kept descents' screen (scores_screen.h) */
-   int kept_rank;          /* this descent was kept at this rank (from 1), 0: not */
+   int kept_rank;          /* this descent was kept at this rank (from 1), 0: not, -1: cannot be */
    SHIP ship;
    SHAFT shaft;
    PARTICLE particles[PARTICLE_COUNT];

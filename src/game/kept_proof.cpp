@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <csignal>
+
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,7 +60,9 @@ const char *kept_proof(const std::vector<unsigned char> &recording, uint32_t sco
 
 /* The child writes its answer to the pipe: the descent's number, or "!"
  * and what it found, or "?" and why it could not replay it.  A child
- * that gives no answer (killed, or crashed) proves nothing either way. */
+ * that gives no answer (killed, or crashed) proves nothing either way.
+ * It dies with this process: a reading ended (the scores screen closed,
+ * the game quit) leaves no replay running. */
 const char *kept_proof_apart(const std::vector<unsigned char> &recording, uint32_t score,
                              int *place, bool *unproven)
 {
@@ -68,6 +73,7 @@ const char *kept_proof_apart(const std::vector<unsigned char> &recording, uint32
       return "cannot be replayed (no pipe)";
    fflush(stdout);
    fflush(stderr);
+   pid_t parent = getpid();
    pid_t child = fork();
    if (child < 0) {
       close(p[0]);
@@ -75,6 +81,8 @@ const char *kept_proof_apart(const std::vector<unsigned char> &recording, uint32
       return "cannot be replayed (no process)";
    }
    if (child == 0) {
+      if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+         _exit(1);
       close(p[0]);
       char text[256];
       if (!verify_headless_start())
@@ -118,7 +126,7 @@ const char *kept_proof_apart(const std::vector<unsigned char> &recording, uint32
    return nullptr;
 }
 
-int scores_main(void)
+int kept_proof_scores(void)
 {
    return kept_scores_print(kept_proof_apart);
 }

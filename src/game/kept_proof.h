@@ -16,11 +16,13 @@ const char *kept_proof(const std::vector<unsigned char> &recording, uint32_t sco
                        bool *unproven);
 
 /* The same in a child process, so that nothing of it stays in this one:
- * for --scores and --replay-best, before the library starts here. */
+ * for --scores and --replay-best, before the library starts here.  The
+ * child dies with this process. */
 const char *kept_proof_apart(const std::vector<unsigned char> &recording, uint32_t score,
                              int *place, bool *unproven);
 
-/* --scores: the table printed, each entry proven.  The exit status. */
-int scores_main(void);
+/* --scores: the table printed, each entry proven (or its proof
+ * recalled).  The exit status. */
+int kept_proof_scores(void);
 
 #endif

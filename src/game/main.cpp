@@ -15,7 +15,7 @@ int main(int argc, char **argv)
       return status;
    /* The kept scores are printed without a display. */
    if (options.scores)
-      return scores_main();
+      return kept_proof_scores();
    return game_main();
 }
 END_OF_MAIN()

@@ -125,14 +125,19 @@ void open_screen(void)
    game.scores_shown = true;
    input_hold_keys(true);
    presses_at_open = input_presses();
-   layout("Reading the kept descents...", "");
+   /* A recording not proven before is replayed once, which a long
+    * session makes a long wait: the word says what it waits for. */
+   layout("Proving the kept descents...", "");
    if (!self_run_start("--scores"))
       layout("The kept descents cannot be read", "");
    game.frame_dirty = true;
 }
 
+/* A reading still under way ends with the screen: its helper and the
+ * proofs it started die at once, and what they proved is remembered. */
 void close_screen(void)
 {
+   self_run_stop();
    game.scores_shown = false;
    input_hold_keys(false);
    game.frame_dirty = true;

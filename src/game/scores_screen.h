@@ -9,7 +9,7 @@
  * The table is read for the player as --scores reads it, every entry's
  * recording replayed to its score: a second copy of the game does that
  * (platform/process/self_run.h), and the screen shows its answer when it
- * comes. */
+ * comes; closing the screen ends it. */
 #ifndef VORAGO_SCORES_SCREEN_H
 #define VORAGO_SCORES_SCREEN_H
 

@@ -28,7 +28,6 @@
 #include "platform/files/file_kind.h"
 #include "platform/files/kept_scores.h"
 #include "platform/files/recording.h"
-#include "platform/process/exit_hold.h"
 #include "platform/process/options.h"
 #include "platform/process/requests.h"
 #include "platform/process/test_log.h"
@@ -170,6 +169,8 @@ static bool replay_best(void)
 
 bool session_close(void)
 {
+   /* Every descent offered is kept before the game ends. */
+   kept_scores_settle();
    bool ok;
    if (session_mode == SESSION_RECORD) {
       writer_close();
@@ -278,17 +279,17 @@ void session_wait(void)
       tick_wait();
 }
 
-/* The descent offered to the kept table; the rank it was kept at shows
- * on the wreck screen.  A lost display waits for the table to be
- * written before it ends the process. */
+/* The descent offered to the kept table, kept apart from the loop; the
+ * rank it was kept at shows on the wreck screen once it is known (a lost
+ * display waits for it to be written before it ends the process). */
+static int offer_awaited;
+
 static void offer(void)
 {
    session.offer_pending = false;
    if (!session.keeping || !writing() || session.silent)
       return;
-   exit_hold(true);
-   game.kept_rank = kept_scores_offer(game.score, (int64_t)time(NULL), writer_cut);
-   exit_hold(false);
+   offer_awaited = kept_scores_offer_apart(game.score, (int64_t)time(NULL), writer_cut);
 }
 
 void session_descent_crashed(void)
@@ -300,6 +301,11 @@ void session_offer_crashed(void)
 {
    if (session.offer_pending)
       offer();
+   int rank;
+   if (offer_awaited && kept_scores_offered(offer_awaited, &rank)) {
+      game.kept_rank = rank;
+      offer_awaited = 0;
+   }
 }
 
 /* From the end of the descent before the kept one on, the replay is seen,
@@ -318,6 +324,7 @@ void session_descent_ends(void)
 {
    if (session.offer_pending)
       offer();
+   offer_awaited = 0;      /* the next descent's wreck screen tells its own */
    int n = session.descent++;
    if (session.unseen && session.descent == session.show_from)
       begin_showing();
@@ -382,6 +389,7 @@ void session_hand_captions(void)
 {
    frame_text.replay_caption = session_caption();
    frame_text.replay_paused = session_replay_paused();
+   frame_text.kept_lost = game.kept_rank < 0 ? kept_scores_lost() : "";
 }
 
 /* A descent that a quit signal or the close button ended, live or in the

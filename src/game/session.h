@@ -88,8 +88,9 @@ const char *session_caption(void);
 /* A replay paused by P: the picture stands still, with a caption. */
 bool session_replay_paused(void);
 
-/* Hands the frame the two above (render/frame.h's frame_text), before it
- * draws the captions about the session. */
+/* Hands the frame the two above and why a descent could not be kept
+ * (render/frame.h's frame_text), before it draws the captions about the
+ * session. */
 void session_hand_captions(void);
 
 /* A frame's picture is composed (before the captions that tell about the

@@ -7,7 +7,7 @@
 #include "render/frame.h"
 #include "sim/world_host.h"
 
-FRAME_TEXT frame_text = {"", false, nullptr, 0, 0};
+FRAME_TEXT frame_text = {"", false, nullptr, 0, 0, ""};
 
 static inline int trunc_at(float v, double offset)
 {
@@ -141,10 +141,13 @@ void draw_pause_caption(void)
  * lies right of the score at the top, where the ship never flies. */
 void draw_session_captions(void)
 {
-   if (game.kept_rank > 0 && game.mode == MODE_WRECKED && !game.scores_shown) {
-      char text[60];
-      snprintf(text, sizeof text, "Kept among the ten best: rank %d", game.kept_rank);
-      caption(W() / 2, KEPT_CAPTION_Y, game.col_green, text);
+   if (game.kept_rank != 0 && game.mode == MODE_WRECKED && !game.scores_shown) {
+      char text[80];
+      if (game.kept_rank > 0)
+         snprintf(text, sizeof text, "Kept among the ten best: rank %d", game.kept_rank);
+      else
+         snprintf(text, sizeof text, "Cannot keep this descent: %.50s", frame_text.kept_lost);
+      caption(W() / 2, KEPT_CAPTION_Y, game.kept_rank > 0 ? game.col_green : game.col_white, text);
    }
    const char *replay = frame_text.replay_caption;
    if (replay[0])

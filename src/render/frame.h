@@ -21,6 +21,7 @@ typedef struct FRAME_TEXT {
    const SCORES_LINE *scores;    /* the kept descents' screen's lines */
    int scores_count;
    unsigned scores_version;      /* changes whenever the lines do */
+   const char *kept_lost;        /* why the descent could not be kept */
 } FRAME_TEXT;
 
 extern FRAME_TEXT frame_text;

@@ -11,7 +11,10 @@
 # S on the title and on the wreck screen (which tells the rank its
 # descent was kept at) shows the kept descents' rows as --scores lists
 # them; any key, ENTER and ESC too, goes back and does nothing else, and
-# the session recorded meanwhile verifies to the score it played.
+# the session recorded meanwhile verifies to the score it played.  A
+# descent that crashes while another process holds the folder's lock is
+# kept once the lock is free, the game's frames going on meanwhile; a
+# proof of each is remembered.
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
@@ -180,6 +183,42 @@ score=$(sed -n 's/^[0-9]* descent 1: score \([0-9]*\), new best$/\1/p' "$work/s.
 "$build/vorago" --verify "$work/s.vrec" >"$work/s.verify"
 [ "$(cat "$work/s.verify")" = "$(printf 'descent 1: score %s, new best\nbest: %s' "$score" "$score")" ] \
   || fail "the session recorded with S verifies otherwise: $(cat "$work/s.verify")"
+
+echo "== a crash while another process holds the lock is kept once it lets go"
+flock -o "$kept/lock" sleep 600 &
+holder=$!
+at_exit 'kill_children 9 ${game_pid:-} $holder 2>/dev/null || true; [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"'
+lock_held() { ! flock -n "$kept/lock" true; }
+wait_for "the lock held" lock_held
+cp "$kept/scores" "$work/scores.before"
+crashed() { grep -q ' play explode ' "$work/held.log" 2>/dev/null; }
+VORAGO_TEST_LOG=$work/held.log start_game "$game_dir" ./vorago
+press Return
+hold Left
+wait_for "the crash" crashed
+release Left
+# frames_after_crash N: the log holds N lines or more after the crash's.
+frames_after_crash() {
+  [ "$(sed -n '/ play explode /,$p' "$work/held.log" | wc -l)" -ge "$1" ]
+}
+wait_for "the wreck screen's frames while the lock is held" frames_after_crash 200
+! kept_caption || fail "a rank shown while the lock was held"
+cmp -s "$kept/scores" "$work/scores.before" || fail "the table changed while the lock was held"
+sleeper=$(pgrep -P "$holder" || true)
+kill "$holder" ${sleeper:-}
+wait "$holder" 2>/dev/null || true
+wait_for "the wreck screen's kept caption once the lock is free" kept_caption
+press Escape
+wait_exit 120
+[ "$game_status" = 0 ] || fail "exit status $game_status: $(cat "$work/stderr")"
+score=$(sed -n 's/^[0-9]* descent 1: score \([0-9]*\), new best$/\1/p' "$work/held.log")
+"$build/vorago" --scores >"$work/scores-held"
+[ "$(awk -v r="$rank" 'NR > 1 && $1 == r { print $2 }' "$work/scores-held")" = "$score" ] \
+  || fail "the wreck screen said rank $rank for $score; --scores lists: $(cat "$work/scores-held")"
+
+echo "== every proof is remembered, one line an entry"
+[ "$(wc -l <"$kept/proven")" = "$(($(wc -l <"$work/scores-held") - 1))" ] \
+  || fail "not one remembered proof an entry: $(cat "$kept/proven")"
 
 echo "== a descent a quit signal cuts short is not kept"
 cp "$kept/scores" "$work/scores.before"

@@ -1,9 +1,12 @@
 /* The kept table of the ten best descents: the best ten are kept in order
  * with their recordings; every hostile file in place of the table or of a
  * recording costs its one line and no other entry; a write killed at any
- * moment leaves the old table readable; two games writing at once lose
- * nothing; a home that cannot be read or written, or is full, costs one
- * line and leaves the table as it was. */
+ * moment leaves the old table readable and no recording without a table;
+ * two games writing at once lose nothing; a home that cannot be read or
+ * written, or is full, costs one line and leaves the table as it was (the
+ * game is told why); a keeper waits for a lock another process holds,
+ * and a reader proves outside it; a proof is made once and remembered,
+ * and a damaged memory costs only a new proof. */
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +21,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -27,6 +31,7 @@
 
 #include "game/game.h"
 #include "game/kept_proof.h"
+#include "platform/files/kept_memory.h"
 #include "platform/files/kept_scores.h"
 #include "platform/files/recording.h"
 #include "support.h"
@@ -384,8 +389,14 @@ TEST_F(KeptScores, AFullReadOnlyOrMissingHomeCostsOneLine)
       while (write(fd, block, sizeof block) > 0)
          ;
       close(fd);
-      kept_scores_offer(400, 400, cut_golden);
-      kept_scores_offer(500, 500, cut_golden);
+      if (kept_scores_offer(400, 400, cut_golden) != -1)
+         return 6;
+      /* The game's keeper tells the wreck screen why. */
+      int id = kept_scores_offer_apart(500, 500, cut_golden), rank = 0;
+      kept_scores_settle();
+      if (!kept_scores_offered(id, &rank) || rank != -1 ||
+          strcmp(kept_scores_lost(), "No space left on device") != 0)
+         return 7;
       KEPT_TABLE t;
       std::string after = read_bytes(table());
       if (after != before || kept_table_parse((const unsigned char *)after.data(), after.size(), &t) ||
@@ -454,8 +465,34 @@ TEST_F(KeptScores, AKillDuringAWriteLeavesTheOldTable)
       EXPECT_TRUE(std::is_sorted(scores.rbegin(), scores.rend()));
    }
    EXPECT_EQ(offer(1), "");
-   for (const auto &e : fs::directory_iterator(dir))
+   std::vector<unsigned> scores = listed();
+   std::vector<std::string> named;
+   for (size_t rank = 1; rank <= scores.size(); rank++)
+      named.push_back(recording(rank));
+   for (const auto &e : fs::directory_iterator(dir)) {
       EXPECT_NE(e.path().filename().string()[0], '.') << "a leftover: " << e.path();
+      if (e.path().extension() == ".vrec") {
+         EXPECT_NE(std::find(named.begin(), named.end(), e.path().string()), named.end())
+            << "a recording no table names: " << e.path();
+      }
+   }
+}
+
+/* A recording left without a table entry (a kill between its rename and
+ * the table's) is removed by the next keeper, and by it alone: a reading
+ * leaves it. */
+TEST_F(KeptScores, ARecordingNoTableNamesIsRemovedByTheNextKeeper)
+{
+   three_kept();
+   std::string orphan = dir + "/descent-00000000000000ab.vrec";
+   fs::copy_file(recording(1), orphan);
+   EXPECT_EQ(listed(), (std::vector<unsigned>{300, 200, 100}));
+   EXPECT_TRUE(fs::exists(orphan));
+   EXPECT_EQ(offer(5), "");
+   EXPECT_FALSE(fs::exists(orphan));
+   EXPECT_EQ(listed(), (std::vector<unsigned>{300, 200, 100, 5}));
+   for (int rank = 1; rank <= 4; rank++)
+      EXPECT_TRUE(fs::exists(recording(rank)));
 }
 
 /* Two games ending descents at the same moments: all of both are weighed,
@@ -478,6 +515,154 @@ TEST_F(KeptScores, TwoGamesAtOnceLoseNothing)
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
    }
    EXPECT_EQ(listed(), (std::vector<unsigned>{60, 59, 58, 57, 56, 55, 54, 53, 52, 51}));
+}
+
+/* Holds the folder's lock in a child process until `release` is written
+ * to; the child's pid, once the lock is held. */
+pid_t hold_lock(const std::string &path, int release[2])
+{
+   int ready[2];
+   if (pipe(ready) != 0 || pipe(release) != 0)
+      return -1;
+   pid_t child = fork();
+   if (child == 0) {
+      int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+      char c = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+      if (write(ready[1], &c, 1) != 1 || read(release[0], &c, 1) < 0)
+         _exit(1);
+      _exit(0);
+   }
+   char c = 'n';
+   bool held = read(ready[0], &c, 1) == 1 && c == 'y';
+   close(ready[0]);
+   close(ready[1]);
+   return held ? child : -1;
+}
+
+/* The game's keeper waits for a lock another process holds, as long as
+ * it is held, without holding up its caller; once the lock is free the
+ * descent is kept at its rank, and the end of the game waits for it. */
+TEST_F(KeptScores, AKeeperWaitsForALockHeldByAnotherProcess)
+{
+   three_kept();
+   int release[2];
+   pid_t holder = hold_lock(dir + "/lock", release);
+   ASSERT_GT(holder, 0);
+   int id = kept_scores_offer_apart(250, 250, cut_golden), rank = 99;
+   /* The turns go on meanwhile: each asks and is answered at once. */
+   struct timespec pause = {0, 20000000};
+   for (int turn = 0; turn < 25; turn++) {
+      EXPECT_FALSE(kept_scores_offered(id, &rank)) << "kept while the lock was held";
+      nanosleep(&pause, nullptr);
+   }
+   ASSERT_EQ(write(release[1], "x", 1), 1);
+   int status;
+   waitpid(holder, &status, 0);
+   kept_scores_settle();
+   ASSERT_TRUE(kept_scores_offered(id, &rank));
+   EXPECT_EQ(rank, 2);
+   EXPECT_EQ(listed(), (std::vector<unsigned>{300, 250, 200, 100}));
+   close(release[0]);
+   close(release[1]);
+}
+
+int proofs_made;
+
+/* kept_proof, counted. */
+const char *counted_proof(const std::vector<unsigned char> &recording, uint32_t score, int *place,
+                          bool *unproven)
+{
+   proofs_made++;
+   return kept_proof(recording, score, place, unproven);
+}
+
+/* The lock is free while a proof replays: another process could take it. */
+const char *proof_outside_the_lock(const std::vector<unsigned char> &recording, uint32_t score,
+                                   int *place, bool *unproven)
+{
+   int fd = open((std::string(getenv("XDG_STATE_HOME")) + "/vorago/lock").c_str(), O_RDWR);
+   bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+   if (fd >= 0)
+      close(fd);
+   if (!free)
+      return "proven under the lock";
+   return counted_proof(recording, score, place, unproven);
+}
+
+/* A recording is replayed once: the next readings recall its proof, until
+ * the recording or the claim changes; a proof is made outside the lock. */
+TEST_F(KeptScores, AProofIsMadeOnceAndRemembered)
+{
+   /* two-descents.vrec: its last descent ended at 106. */
+   ASSERT_EQ(offer(106), "");
+   ASSERT_EQ(offer(106), "");
+   proofs_made = 0;
+   EXPECT_EQ(listed(nullptr, proof_outside_the_lock), (std::vector<unsigned>{106, 106}));
+   EXPECT_EQ(proofs_made, 1) << "one recording, kept twice, proven once";
+   EXPECT_EQ(listed(nullptr, counted_proof), (std::vector<unsigned>{106, 106}));
+   EXPECT_EQ(proofs_made, 1) << "proven again";
+   std::string memory = read_bytes(dir + "/" KEPT_MEMORY_NAME);
+   EXPECT_EQ(std::count(memory.begin(), memory.end(), '\n'), 1) << memory;
+   EXPECT_NE(memory.find(std::string(" 106 2 ") + kept_memory_game() + " "), std::string::npos)
+      << memory;
+
+   /* A claim the memory does not hold is proven anew, and fails. */
+   std::string b = read_bytes(table());
+   set_le32(&b, 11, 107);
+   set_le32(&b, 11 + ENTRY, 107);
+   reseal(&b);
+   write_bytes(table(), b);
+   std::string said;
+   EXPECT_EQ(listed(&said, counted_proof), (std::vector<unsigned>{}));
+   EXPECT_EQ(proofs_made, 2);
+   EXPECT_NE(said.find("replays to 106, not to the 107 the table claims"), std::string::npos) << said;
+   fresh_game();
+}
+
+/* Whatever became of the memory's file, the readings list the same, say
+ * nothing, and prove again once; the file is then good again. */
+TEST_F(KeptScores, ADamagedMemoryCostsOnlyANewProof)
+{
+   auto edit = [](const std::function<void(std::string *)> &change) {
+      return [change](const std::string &path) {
+         std::string b = read_bytes(path);
+         change(&b);
+         write_bytes(path, b);
+      };
+   };
+   const std::pair<const char *, std::function<void(const std::string &)>> CASES[] = {
+      {"a bit flipped", edit([](std::string *b) { (*b)[70] ^= 0x01; })},
+      {"the score changed", edit([](std::string *b) { (*b)[66] = '7'; })},
+      {"cut short", edit([](std::string *b) { b->resize(b->size() - 3); })},
+      {"empty", edit([](std::string *b) { b->clear(); })},
+      {"foreign", edit([](std::string *b) { *b = std::string(5000, '\xff'); })},
+      {"another game's", edit([](std::string *b) {
+          size_t at = b->find(kept_memory_game());
+          b->replace(at, 1, "9");
+       })},
+      {"a directory", [](const std::string &p) {
+          fs::remove(p);
+          fs::create_directory(p);
+       }},
+      {"too large", edit([](std::string *b) { b->append(KEPT_MEMORY_MAX, '\n'); })},
+   };
+   for (const auto &c : CASES) {
+      SCOPED_TRACE(c.first);
+      TearDown();
+      SetUp();
+      ASSERT_EQ(offer(106), "");
+      proofs_made = 0;
+      ASSERT_EQ(listed(nullptr, counted_proof), (std::vector<unsigned>{106}));
+      std::string memory = dir + "/" KEPT_MEMORY_NAME;
+      c.second(memory);
+      EXPECT_EQ(listed(nullptr, counted_proof), (std::vector<unsigned>{106}));
+      EXPECT_EQ(proofs_made, 2) << "not proven again";
+      if (fs::is_regular_file(memory)) {
+         EXPECT_EQ(listed(nullptr, counted_proof), (std::vector<unsigned>{106}));
+         EXPECT_EQ(proofs_made, 2) << "the memory was not mended";
+      }
+   }
+   fresh_game();
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
  * one that closed its output but lingers, or hangs, never holds the
  * caller up, and stop ends a hung one; it gets no descriptor but the
  * three standard ones, though the caller holds one open without
- * close-on-exec. */
+ * close-on-exec; it dies with the process that started it. */
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -154,4 +155,39 @@ TEST_F(SelfRun, AHungHelperHoldsNothingAndStopEndsIt)
    EXPECT_EQ(kill(pid, 0), -1) << "still there after stop";
    EXPECT_EQ(errno, ESRCH);
    EXPECT_EQ(self_run_poll(&out, &status), -1);
+}
+
+/* Whether a process is gone, or a zombie no one reaps yet. */
+bool ended(pid_t pid)
+{
+   std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+   std::string stat;
+   if (!std::getline(f, stat))
+      return true;
+   size_t at = stat.rfind(')');
+   return at != std::string::npos && at + 2 < stat.size() && stat[at + 2] == 'Z';
+}
+
+/* A game killed outright (SIGKILL, no shutdown) takes its helper along. */
+TEST_F(SelfRun, AHelperDiesWithTheGame)
+{
+   pid_t game = fork();
+   ASSERT_GE(game, 0);
+   if (game == 0) {
+      if (!self_run_start("hangs"))
+         _exit(1);
+      pause();
+      _exit(0);
+   }
+   pid_t pid = read_pid(pid_file);
+   ASSERT_GT(pid, 0) << "the helper did not start";
+   kill(game, SIGKILL);
+   int status;
+   waitpid(game, &status, 0);
+   struct timespec pause = {0, 5000000};
+   for (int i = 0; i < 2000 && !ended(pid); i++)
+      nanosleep(&pause, nullptr);
+   EXPECT_TRUE(ended(pid)) << "the helper outlived the game";
+   if (!ended(pid))
+      kill(pid, SIGKILL);
 }

@@ -18,9 +18,15 @@
  * next time the game rewrites it. */
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -30,11 +36,13 @@
 
 #include <nettle/sha2.h>
 
+#include "platform/files/kept_memory.h"
 #include "platform/files/kept_scores.h"
 #include "platform/files/little_endian.h"
 #include "platform/files/recording.h"
 #include "platform/files/whole_file.h"
 #include "platform/files/xdg_folder.h"
+#include "platform/process/exit_hold.h"
 
 namespace {
 
@@ -48,6 +56,7 @@ size_t entry_size(int format)
 const char TABLE[] = "scores";
 const char TABLE_TEMP[] = ".scores-";
 const char RECORDING_TEMP[] = ".descent-";
+const char MEMORY_TEMP[] = ".proven-";
 
 /* The fuzz build takes any checksum, so that inputs reach the entries. */
 #ifdef VORAGO_FUZZING
@@ -234,20 +243,41 @@ const char *judge_recording(const std::vector<unsigned char> &bytes, const KEPT_
    return nullptr;
 }
 
+/* What a proof found for one recording, by its SHA-256: NULL `why` when
+ * it replays to its score (at `place`); else why not, and whether the
+ * proof could not be made at all (`unproven`). */
+struct VERDICT {
+   unsigned char hash[KEPT_HASH_SIZE];
+   uint32_t score;
+   std::string why;
+   bool proven, unproven;
+   int place;
+};
+
+const VERDICT *verdict_for(const std::vector<VERDICT> &known, const KEPT_ENTRY &e)
+{
+   for (const VERDICT &v : known)
+      if (v.score == e.score && memcmp(v.hash, e.hash, KEPT_HASH_SIZE) == 0)
+         return &v;
+   return nullptr;
+}
+
 /* The table in the folder, as far as it is good.  A bad table or recording
  * is set aside; an entry whose recording is gone is dropped, and so is one
- * that `check` (when given) finds does not prove its score; one that
- * cannot be read or checked now is kept, after one line.  The recording
- * of the entry that ends at `wanted_rank` (from 1) is left in *wanted,
- * the check's place for it in *place.
- * *dropped tells whether an entry was dropped.  False when the table
- * exists but cannot be read: it must then not be rewritten. */
-bool load(const std::string &dir, KEPT_TABLE *t, std::vector<unsigned char> *wanted,
-          int wanted_rank, int *place, KEPT_CHECK check, bool *dropped)
+ * that a proof in `known` found does not prove its score (it is the same
+ * recording: its SHA-256 is the table's).  Each entry's recording is left
+ * in (*recordings)[i] when asked for (empty when it cannot be read now,
+ * after one line).  *dropped tells whether an entry was dropped.  False
+ * when the table exists but cannot be read: it must then not be
+ * rewritten. */
+bool load(const std::string &dir, KEPT_TABLE *t, std::vector<std::vector<unsigned char>> *recordings,
+          const std::vector<VERDICT> &known, bool *dropped)
 {
    t->format = KEPT_FORMAT;
    t->count = 0;
    *dropped = false;
+   if (recordings)
+      recordings->clear();
    std::vector<unsigned char> bytes;
    const char *why = nullptr;
    std::string path = dir + "/" + TABLE;
@@ -268,12 +298,10 @@ bool load(const std::string &dir, KEPT_TABLE *t, std::vector<unsigned char> *wan
       std::string name = recording_name(e.id);
       got = read_file(dir + "/" + name, KEPT_RECORDING_MAX, &bytes, &why);
       unsigned char hash[KEPT_HASH_SIZE];
-      int at = 0;
-      bool unproven = false;
       if (got == READ_OK && !(why = judge_recording(bytes, e, t->format, hash))) {
          memcpy(e.hash, hash, KEPT_HASH_SIZE);
-         if (check && (why = check(bytes, e.score, &at, &unproven)) && unproven)
-            got = READ_FAILED;
+         const VERDICT *v = verdict_for(known, e);
+         why = v && !v->proven && !v->unproven ? v->why.c_str() : nullptr;
       }
       if (got == READ_MISSING)
          fprintf(stderr, "vorago: %s/%s: missing; score %u no longer kept\n", dir.c_str(),
@@ -283,9 +311,10 @@ bool load(const std::string &dir, KEPT_TABLE *t, std::vector<unsigned char> *wan
       else if (why)
          set_aside(dir, name, why);
       if (got == READ_FAILED || (got == READ_OK && !why)) {
-         if (got == READ_OK && kept + 1 == wanted_rank) {
-            *wanted = bytes;
-            *place = at;
+         if (recordings) {
+            recordings->emplace_back();
+            if (got == READ_OK)
+               recordings->back().swap(bytes);
          }
          t->entry[kept++] = e;
       }
@@ -296,11 +325,14 @@ bool load(const std::string &dir, KEPT_TABLE *t, std::vector<unsigned char> *wan
    return true;
 }
 
-/* Takes the folder's lock, waiting a little for another game that writes.
- * The descriptor, or -1 with *why set. */
-int lock_dir(const std::string &dir, const char **why)
+/* Takes the folder's lock, waiting as long as another game holds it: a
+ * game holds it only while it reads or writes the table, never while it
+ * replays a recording, and the kernel lets go of it when that game ends.
+ * `waiting`, when given, is told once when the wait grows long.  The
+ * descriptor, or -1 with *why set. */
+int lock_dir(const std::string &dir, const char **why, void (*waiting)(const std::string &lock))
 {
-   static char reason[120];
+   static thread_local char reason[PATH_MAX + 120];
    std::string path = dir + "/lock";
    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
    struct stat st;
@@ -312,17 +344,17 @@ int lock_dir(const std::string &dir, const char **why)
          close(fd);
       return -1;
    }
-   /* A game stopped while it held the lock must not stop this one. */
-   for (int tries = 0; tries < 400; tries++) {
+   for (int tries = 0;; tries++) {
       if (flock(fd, LOCK_EX | LOCK_NB) == 0)
          return fd;
       if (errno != EWOULDBLOCK && errno != EINTR)
          break;
-      struct timespec pause = {0, 5000000};
+      if (tries == 200 && waiting)
+         waiting(path);
+      struct timespec pause = {0, 10000000};
       nanosleep(&pause, nullptr);
    }
-   snprintf(reason, sizeof reason, "%s: %s", path.c_str(),
-            errno == EWOULDBLOCK ? "held by another game for too long" : strerror(errno));
+   snprintf(reason, sizeof reason, "%s: %s", path.c_str(), strerror(errno));
    *why = reason;
    close(fd);
    return -1;
@@ -341,16 +373,26 @@ bool write_table(const std::string &dir, KEPT_TABLE *t)
    return true;
 }
 
-/* Temporary files a killed game left; under the lock none is being written. */
-void remove_leftovers(const std::string &dir)
+/* Under the lock: temporary files a killed game left (none is being
+ * written), and recordings no table names (a game killed between the
+ * rename of its recording and that of its table). */
+void remove_leftovers(const std::string &dir, const KEPT_TABLE *t)
 {
    DIR *d = opendir(dir.c_str());
    if (!d)
       return;
-   while (struct dirent *e = readdir(d))
-      if (strncmp(e->d_name, TABLE_TEMP, strlen(TABLE_TEMP)) == 0 ||
-          strncmp(e->d_name, RECORDING_TEMP, strlen(RECORDING_TEMP)) == 0)
+   while (struct dirent *e = readdir(d)) {
+      bool named = false;
+      if (is_recording_name(e->d_name))
+         for (int i = 0; i < t->count && !named; i++)
+            named = recording_name(t->entry[i].id) == e->d_name;
+      else
+         named = strncmp(e->d_name, TABLE_TEMP, strlen(TABLE_TEMP)) != 0 &&
+                 strncmp(e->d_name, RECORDING_TEMP, strlen(RECORDING_TEMP)) != 0 &&
+                 strncmp(e->d_name, MEMORY_TEMP, strlen(MEMORY_TEMP)) != 0;
+      if (!named)
          unlinkat(dirfd(d), e->d_name, 0);
+   }
    closedir(d);
 }
 
@@ -380,22 +422,34 @@ uint64_t new_id(const std::string &dir, const KEPT_TABLE *t)
    }
 }
 
+/* A descent offered: its score, when it ended, and the session's
+ * recording cut after it (none when the table, looked at first, had no
+ * place for it, or the cut failed). */
+struct OFFER {
+   int score;
+   int64_t when;
+   std::vector<unsigned char> recording;
+   bool cut, cut_failed;
+};
+
 /* Under the lock: the table read, the descent put in its place, the
- * recording and then the table written.  False with *why set; *rank the
- * rank kept at, from 1, or 0. */
-bool keep(const std::string &dir, int score, int64_t when,
-          bool (*cut)(std::vector<unsigned char> *), const char **why, int *rank)
+ * recording and then the table written.  False with *why set (*said when
+ * its line was already printed); *rank the rank kept at, from 1, or 0. */
+bool keep(const std::string &dir, const OFFER &o, const char **why, bool *said, int *rank)
 {
    KEPT_TABLE t;
-   std::vector<unsigned char> none;
    bool dropped;
    *rank = 0;
-   int place;
-   if (!load(dir, &t, &none, 0, &place, nullptr, &dropped))
-      return true;      /* said, and the table is left as it is */
-   remove_leftovers(dir);
-   int at = rank_of(&t, (uint32_t)score);
-   if (at >= KEPT_MAX) {
+   if (!load(dir, &t, nullptr, {}, &dropped)) {
+      *why = "its table cannot be read";
+      *said = true;
+      return false;
+   }
+   remove_leftovers(dir, &t);
+   int at = rank_of(&t, (uint32_t)o.score);
+   /* The look before the lock found no place; an entry dropped since
+    * makes one, rarely: the descent is not kept then. */
+   if (at >= KEPT_MAX || (!o.cut && !o.cut_failed)) {
       /* An entry dropped is dropped from the file too. */
       if (dropped && !write_table(dir, &t)) {
          *why = strerror(errno);
@@ -403,20 +457,19 @@ bool keep(const std::string &dir, int score, int64_t when,
       }
       return true;
    }
-   std::vector<unsigned char> rec;
-   if (!cut(&rec)) {
+   if (o.cut_failed) {
       *why = "the session's recording is not at hand";
       return false;
    }
    /* Only what the reader takes back is written. */
-   if (rec.size() > KEPT_RECORDING_MAX) {
+   if (o.recording.size() > KEPT_RECORDING_MAX) {
       *why = "the session's recording is longer than a kept one can be";
       return false;
    }
-   KEPT_ENTRY e = {(uint32_t)score, when, new_id(dir, &t), (uint32_t)rec.size(), 0, {}};
-   kept_hash(rec.data(), rec.size(), e.hash);
+   KEPT_ENTRY e = {(uint32_t)o.score, o.when, new_id(dir, &t), (uint32_t)o.recording.size(), 0, {}};
+   kept_hash(o.recording.data(), o.recording.size(), e.hash);
    std::string name = recording_name(e.id);
-   if (!write_whole(dir, RECORDING_TEMP, name, rec.data(), rec.size())) {
+   if (!write_whole(dir, RECORDING_TEMP, name, o.recording.data(), o.recording.size())) {
       *why = strerror(errno);
       return false;
    }
@@ -437,11 +490,225 @@ bool keep(const std::string &dir, int score, int64_t when,
    return true;
 }
 
+/* Whether a descent of `score` may rank, by a look at the table without
+ * the lock: a full table of better ones costs no cut of the recording.
+ * Anything unsure says it may. */
+bool may_rank(const std::string &dir, int score)
+{
+   std::vector<unsigned char> bytes;
+   const char *why;
+   KEPT_TABLE t;
+   if (read_file(dir + "/" + TABLE, KEPT_TABLE_MAX, &bytes, &why) != READ_OK ||
+       kept_table_parse(bytes.data(), bytes.size(), &t))
+      return true;
+   return rank_of(&t, (uint32_t)score) < KEPT_MAX;
+}
+
+/* The offer kept, on whichever thread: its rank from 1, 0 when it does
+ * not rank, or -1 when it cannot be kept (*lost then says why, as a
+ * phrase, after one line on stderr).  A state home that names no folder
+ * at all (HOME unset, a path through a file) is keeping turned off: its
+ * line, and 0. */
+int keep_offer(const OFFER &o, std::string *lost)
+{
+   const char *why = nullptr;
+   std::string dir = kept_dir(&why);
+   if (dir.empty()) {
+      cannot_keep("the kept scores", why);
+      return 0;
+   }
+   if (!make_dir(dir)) {
+      *lost = strerror(errno);
+      cannot_keep(dir, lost->c_str());
+      return errno == ENOTDIR ? 0 : -1;
+   }
+   int lock = lock_dir(dir, &why, nullptr);
+   if (lock < 0) {
+      cannot_keep(dir, why);
+      *lost = why;
+      return -1;
+   }
+   int rank = 0;
+   bool said = false;
+   if (!keep(dir, o, &why, &said, &rank)) {
+      if (!said)
+         cannot_keep(dir, why);
+      *lost = why;
+      rank = -1;
+   }
+   close(lock);
+   return rank;
+}
+
+/* The offer as the game makes it: the recording cut now, on the caller's
+ * thread, only when the descent may rank. */
+OFFER make_offer(int score, int64_t when, bool (*cut)(std::vector<unsigned char> *))
+{
+   OFFER o = {score, when, {}, false, false};
+   const char *why;
+   std::string dir = kept_dir(&why);
+   if (dir.empty() || may_rank(dir, score)) {
+      o.cut = cut(&o.recording);
+      o.cut_failed = !o.cut;
+   }
+   return o;
+}
+
+/* The keeper: one thread, started by the first offer made apart, keeps
+ * the offers in the order they came, each waiting for the lock as long as
+ * it takes, so that neither a slow disk nor another game's reading stalls
+ * the loop.  The end of the process is held while one is to be kept. */
+struct KEEPER {
+   std::mutex lock;
+   std::condition_variable work, done;
+   std::deque<std::pair<int, OFFER>> queue;
+   std::thread *thread;
+   bool busy, stopping;
+   int next_id, done_id, done_rank;
+   std::string done_lost;
+};
+KEEPER keeper;
+/* Why the last descent offered apart could not be kept (main thread). */
+std::string lost_phrase;
+
+void keeper_run(void)
+{
+   std::unique_lock<std::mutex> hold(keeper.lock);
+   for (;;) {
+      keeper.work.wait(hold, [] { return !keeper.queue.empty() || keeper.stopping; });
+      if (keeper.queue.empty())
+         return;
+      std::pair<int, OFFER> job = std::move(keeper.queue.front());
+      keeper.queue.pop_front();
+      keeper.busy = true;
+      hold.unlock();
+      std::string lost;
+      int rank = keep_offer(job.second, &lost);
+      hold.lock();
+      keeper.busy = false;
+      keeper.done_id = job.first;
+      keeper.done_rank = rank;
+      keeper.done_lost = lost;
+      if (keeper.queue.empty())
+         exit_hold(false);
+      keeper.done.notify_all();
+   }
+}
+
+/* The proofs of one reading: those made or recalled so far, and the
+ * memory of earlier readings. */
+struct PROOFS {
+   KEPT_CHECK check;
+   std::vector<VERDICT> known;
+   KEPT_MEMORY memory;
+};
+
+/* What --scores and --replay-best tell on a terminal while they prove. */
+bool tell_progress(void)
+{
+   return isatty(STDOUT_FILENO) && isatty(STDERR_FILENO);
+}
+
+void said_waiting(const std::string &lock)
+{
+   fprintf(stderr, "vorago: %s: another game holds it; waiting for it\n", lock.c_str());
+}
+
+/* The memory of proofs, read at the start of a reading; written whole at
+ * its end when it learned something (a folder it cannot write keeps its
+ * old memory, and the next reading proves again). */
+void read_memory(const std::string &dir, KEPT_MEMORY *m)
+{
+   std::vector<unsigned char> bytes;
+   const char *why;
+   m->proofs.clear();
+   m->changed = false;
+   if (read_file(dir + "/" + KEPT_MEMORY_NAME, KEPT_MEMORY_MAX, &bytes, &why) == READ_OK)
+      kept_memory_parse(bytes.data(), bytes.size(), m);
+}
+
+void write_memory(const std::string &dir, KEPT_MEMORY *m, const KEPT_TABLE *t)
+{
+   kept_memory_keep_only(m, t);
+   if (!m->changed)
+      return;
+   std::string text = kept_memory_text(m);
+   write_whole(dir, MEMORY_TEMP, KEPT_MEMORY_NAME, (const unsigned char *)text.data(), text.size());
+}
+
+/* Outside the lock: every entry's recording that has no verdict yet is
+ * proven, or recalled from the memory.  False when one was disproven. */
+bool prove(const std::string &dir, const KEPT_TABLE *t,
+           const std::vector<std::vector<unsigned char>> &recordings, PROOFS *p)
+{
+   std::vector<int> todo;
+   for (int i = 0; i < t->count; i++) {
+      const KEPT_ENTRY &e = t->entry[i];
+      if (recordings[i].empty() || verdict_for(p->known, e))
+         continue;
+      VERDICT v = {{}, e.score, "", true, false, 0};
+      memcpy(v.hash, e.hash, KEPT_HASH_SIZE);
+      bool twice = false;      /* one recording kept twice is proven once */
+      for (int k : todo)
+         twice = twice || (t->entry[k].score == e.score &&
+                           memcmp(t->entry[k].hash, e.hash, KEPT_HASH_SIZE) == 0);
+      if (!p->check || kept_memory_recall(&p->memory, e.hash, e.score, &v.place))
+         p->known.push_back(v);
+      else if (!twice)
+         todo.push_back(i);
+   }
+   bool all = true;
+   for (size_t k = 0; k < todo.size(); k++) {
+      const KEPT_ENTRY &e = t->entry[todo[k]];
+      if (tell_progress())
+         fprintf(stderr, "\rvorago: proving the kept descents: replaying %zu of %zu...", k + 1,
+                 todo.size());
+      VERDICT v = {{}, e.score, "", false, false, 0};
+      memcpy(v.hash, e.hash, KEPT_HASH_SIZE);
+      const char *why = p->check(recordings[todo[k]], e.score, &v.place, &v.unproven);
+      v.proven = !why;
+      v.why = why ? why : "";
+      /* Remembered at once: a reading ended half-way keeps what it proved. */
+      if (v.proven) {
+         kept_memory_note(&p->memory, e.hash, e.score, v.place);
+         write_memory(dir, &p->memory, t);
+      }
+      if (tell_progress() && k + 1 == todo.size())
+         fprintf(stderr, " done\n");
+      if (v.unproven)
+         fprintf(stderr, "vorago: %s/%s: %s\n", dir.c_str(), recording_name(e.id).c_str(),
+                 why);
+      all = all && (v.proven || v.unproven);
+      p->known.push_back(v);
+   }
+   return all;
+}
+
+/* Under the lock when it can be taken (a read-only folder is read all the
+ * same): the table read, entries found bad dropped and the table
+ * rewritten without them. */
+bool read_locked(const std::string &dir, KEPT_TABLE *t,
+                 std::vector<std::vector<unsigned char>> *recordings, const PROOFS &p)
+{
+   const char *why = nullptr;
+   int lock = lock_dir(dir, &why, said_waiting);
+   bool dropped;
+   bool ok = load(dir, t, recordings, p.known, &dropped);
+   if (ok && dropped && lock >= 0 && !write_table(dir, t))
+      fprintf(stderr, "vorago: %s/%s: cannot rewrite it (%s)\n", dir.c_str(), TABLE,
+              strerror(errno));
+   if (lock >= 0)
+      close(lock);
+   return ok;
+}
+
 /* The table for the player (--scores, --replay-best, the scores screen):
- * read under the lock when it can be taken (a read-only folder is read
- * all the same), each recording checked, and rewritten without the
- * entries dropped, so that each is told about once.  False after one
- * line when there is no table to read. */
+ * read under the lock, each recording proven outside it, and the entries
+ * disproven dropped under the lock again, each only where the table still
+ * names the very recording that was proven (its SHA-256 checked again);
+ * then read once more, as another game may have kept a descent meanwhile.
+ * The recording at `rank` (from 1) is left in *wanted, proven, its place
+ * in *place.  False after one line when there is no table to read. */
 bool read_for_player(KEPT_CHECK check, KEPT_TABLE *t, std::string *dir,
                      std::vector<unsigned char> *wanted, int rank, int *place)
 {
@@ -451,15 +718,24 @@ bool read_for_player(KEPT_CHECK check, KEPT_TABLE *t, std::string *dir,
       fprintf(stderr, "vorago: no kept scores: %s\n", why);
       return false;
    }
-   int lock = lock_dir(*dir, &why);
-   bool dropped;
-   bool ok = load(*dir, t, wanted, rank, place, check, &dropped);
-   if (ok && dropped && lock >= 0 && !write_table(*dir, t))
-      fprintf(stderr, "vorago: %s/%s: cannot rewrite it (%s)\n", dir->c_str(), TABLE,
-              strerror(errno));
-   if (lock >= 0)
-      close(lock);
-   return ok;
+   PROOFS p = {check, {}, {}};
+   read_memory(*dir, &p.memory);
+   std::vector<std::vector<unsigned char>> recordings;
+   for (;;) {
+      if (!read_locked(*dir, t, &recordings, p))
+         return false;
+      if (prove(*dir, t, recordings, &p))
+         break;
+   }
+   write_memory(*dir, &p.memory, t);
+   if (rank >= 1 && rank <= t->count) {
+      const VERDICT *v = verdict_for(p.known, t->entry[rank - 1]);
+      if (v && v->proven) {
+         wanted->swap(recordings[rank - 1]);
+         *place = v->place;
+      }
+   }
+   return true;
 }
 
 }  // namespace
@@ -559,26 +835,67 @@ int kept_scores_offer(int score, int64_t when, bool (*cut)(std::vector<unsigned 
 {
    if (score <= 0)
       return 0;
-   const char *why = nullptr;
-   std::string dir = kept_dir(&why);
-   if (dir.empty()) {
-      cannot_keep("the kept scores", why);
+   std::string lost;
+   return keep_offer(make_offer(score, when, cut), &lost);
+}
+
+int kept_scores_offer_apart(int score, int64_t when, bool (*cut)(std::vector<unsigned char> *))
+{
+   if (score <= 0)
       return 0;
+   OFFER o = make_offer(score, when, cut);
+   std::lock_guard<std::mutex> hold(keeper.lock);
+   if (!keeper.thread) {
+      /* Signals are the main thread's to take: the keeper blocks them all. */
+      sigset_t all, before;
+      sigfillset(&all);
+      pthread_sigmask(SIG_BLOCK, &all, &before);
+      keeper.thread = new std::thread(keeper_run);
+      pthread_sigmask(SIG_SETMASK, &before, nullptr);
    }
-   if (!make_dir(dir)) {
-      cannot_keep(dir, strerror(errno));
-      return 0;
+   int id = ++keeper.next_id;
+   exit_hold(true);
+   keeper.queue.emplace_back(id, std::move(o));
+   keeper.work.notify_one();
+   return id;
+}
+
+bool kept_scores_offered(int id, int *rank)
+{
+   std::lock_guard<std::mutex> hold(keeper.lock);
+   if (keeper.done_id < id)
+      return false;
+   *rank = keeper.done_id == id ? keeper.done_rank : 0;
+   if (*rank < 0) {
+      /* The caption's phrase: the reason, without the file it names. */
+      size_t at = keeper.done_lost.rfind(": ");
+      lost_phrase = at == std::string::npos ? keeper.done_lost : keeper.done_lost.substr(at + 2);
    }
-   int lock = lock_dir(dir, &why);
-   if (lock < 0) {
-      cannot_keep(dir, why);
-      return 0;
-   }
-   int rank = 0;
-   if (!keep(dir, score, when, cut, &why, &rank))
-      cannot_keep(dir, why);
-   close(lock);
-   return rank;
+   return true;
+}
+
+const char *kept_scores_lost(void)
+{
+   return lost_phrase.c_str();
+}
+
+void kept_scores_settle(void)
+{
+   std::unique_lock<std::mutex> hold(keeper.lock);
+   if (!keeper.thread)
+      return;
+   keeper.stopping = true;
+   keeper.work.notify_one();
+   auto idle = [] { return keeper.queue.empty() && !keeper.busy; };
+   if (!keeper.done.wait_for(hold, std::chrono::seconds(1), idle))
+      fprintf(stderr, "vorago: waiting for another game to let go of the kept scores, "
+                      "to keep the descent\n");
+   hold.unlock();
+   keeper.thread->join();
+   hold.lock();
+   delete keeper.thread;
+   keeper.thread = nullptr;
+   keeper.stopping = false;
 }
 
 bool kept_scores_read(KEPT_CHECK check, KEPT_TABLE *t, std::string *dir)

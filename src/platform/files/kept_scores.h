@@ -5,6 +5,7 @@
  *                         its recording's name, size and SHA-256
  *   descent-<id>.vrec     a session's recording cut after the descent ended
  *   lock                  held (flock) while the table is read and rewritten
+ *   proven                the recordings already proven (kept_memory.h)
  *
  * Every file is written whole or not at all: a temporary file in the same
  * folder, flushed to the disk, then renamed over the old one.  A table or
@@ -70,20 +71,44 @@ std::string kept_dir(const char **why);
 /* The name of an entry's recording in the folder. */
 std::string kept_recording_name(const KEPT_ENTRY &e);
 
-/* A descent ended with `score` at time `when`.  When it ranks among the
- * ten best, `cut` is asked for the session's recording up to here and both
- * are kept.  The rank it was kept at (from 1), or 0.  Any failure costs
- * one line on stderr (a home that cannot be written says so once per run)
- * and nothing else. */
+/* A descent ended with `score` at time `when`.  When it may rank among
+ * the ten best, `cut` is asked for the session's recording up to here,
+ * and both are kept: the table is read, changed and written under the
+ * folder's lock, waited for as long as another game holds it.  The rank
+ * it was kept at (from 1), 0 when it does not rank, or -1 when it cannot
+ * be kept: a failure costs one line on stderr (a home that cannot be
+ * written says so once per run) and nothing else.  Recordings that no
+ * table names (left by a game killed between its two renames) are
+ * removed on the way. */
 int kept_scores_offer(int score, int64_t when, bool (*cut)(std::vector<unsigned char> *));
+
+/* The same for the game in play: the recording is cut now, on this
+ * thread, and the rest done by a keeper thread of its own, in the order
+ * offered, so that the wait for the lock or the disk never holds the
+ * loop.  Returns the offer's number; kept_scores_offered tells when it is
+ * done.  The end of the process (a lost display) waits for the keeper. */
+int kept_scores_offer_apart(int score, int64_t when, bool (*cut)(std::vector<unsigned char> *));
+
+/* Never waiting: true once offer `id` is done, *rank then its rank as
+ * kept_scores_offer returns it (0 when a later offer is done already). */
+bool kept_scores_offered(int id, int *rank);
+
+/* After kept_scores_offered gave -1: why, as a short phrase. */
+const char *kept_scores_lost(void);
+
+/* At the end: waits until every descent offered apart is kept, saying so
+ * in one line when another game keeps the wait long. */
+void kept_scores_settle(void);
 
 /* Forgets that a home which cannot be written was told (a fresh start,
  * in tests). */
 void kept_scores_fresh_start(void);
 
 /* The table read for the player: every entry's recording checked by
- * `check` as well; those that fail are set aside and the table rewritten
- * without them.  False when there is no table to read (after one line). */
+ * `check` as well, outside the folder's lock, unless the memory of proofs
+ * knows it already; those that fail are set aside and the table rewritten
+ * without them.  On a terminal, a proof under way says so.  False when
+ * there is no table to read (after one line). */
 bool kept_scores_read(KEPT_CHECK check, KEPT_TABLE *t, std::string *dir);
 
 /* --scores: prints the table on stdout, each entry's recording checked.

@@ -1,7 +1,9 @@
-/* posix_spawn of the program itself.  The pipe is read non-blocking, a
+/* fork and exec of the program itself.  The pipe is read non-blocking, a
  * few kilobytes a turn at most, and the child reaped without waiting
- * once it closed it: nothing here blocks the game, but for a moment at
- * shutdown. */
+ * once it closed it: nothing here blocks the game, but for a moment when
+ * a helper is stopped.  The child dies with this process (the kernel's
+ * parent-death signal, set before the exec), so a game ended any way,
+ * even by SIGKILL, leaves no helper replaying recordings. */
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -9,7 +11,8 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,9 +42,30 @@ static std::vector<char *> helper_environment(void)
    return env;
 }
 
-/* The helper gets stdin from /dev/null, stdout the pipe, this stderr, and
- * no other descriptor (the display's connection among them), whether or
- * not it was opened close-on-exec. */
+/* In the child, between fork and exec: only calls safe there.  stdin
+ * from /dev/null, stdout the pipe, this stderr, and no other descriptor
+ * (the display's connection among them), whether or not it was opened
+ * close-on-exec; every signal at its default and none blocked. */
+[[noreturn]] static void become_helper(pid_t parent, int out, char *const argv[], char *const env[])
+{
+   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+      _exit(127);
+   int in = open("/dev/null", O_RDONLY);
+   if (in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0)
+      _exit(127);
+   syscall(SYS_close_range, 3u, ~0u, 0u);
+   struct sigaction dfl;
+   memset(&dfl, 0, sizeof dfl);
+   dfl.sa_handler = SIG_DFL;
+   for (int sig = 1; sig < NSIG; sig++)
+      sigaction(sig, &dfl, nullptr);
+   sigset_t none;
+   sigemptyset(&none);
+   sigprocmask(SIG_SETMASK, &none, nullptr);
+   execve(self_run_program, argv, env);
+   _exit(127);
+}
+
 bool self_run_start(const char *option)
 {
    if (child > 0)
@@ -49,26 +73,15 @@ bool self_run_start(const char *option)
    int p[2];
    if (pipe2(p, O_CLOEXEC) != 0)
       return false;
-   posix_spawn_file_actions_t actions;
-   posix_spawn_file_actions_init(&actions);
-   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-   posix_spawn_file_actions_adddup2(&actions, p[1], 1);
-   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-   posix_spawnattr_t attr;
-   posix_spawnattr_init(&attr);
-   sigset_t none, all;
-   sigemptyset(&none);
-   sigfillset(&all);
-   posix_spawnattr_setsigmask(&attr, &none);
-   posix_spawnattr_setsigdefault(&attr, &all);
-   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
    char *argv[] = {const_cast<char *>("vorago"), const_cast<char *>(option), nullptr};
    std::vector<char *> env = helper_environment();
-   int err = posix_spawn(&child, self_run_program, &actions, &attr, argv, env.data());
-   posix_spawn_file_actions_destroy(&actions);
-   posix_spawnattr_destroy(&attr);
+   pid_t parent = getpid();
+   child = fork();
+   if (child == 0)
+      become_helper(parent, p[1], argv, env.data());
+   int err = errno;
    close(p[1]);
-   if (err != 0) {
+   if (child < 0) {
       close(p[0]);
       child = -1;
       errno = err;

@@ -12,8 +12,9 @@ extern const char *self_run_program;
 
 /* Starts the program with one option, its stdout a pipe, its stdin
  * /dev/null, its stderr this one's and no other descriptor, the signals
- * at their defaults.  False (with errno) when it could not start; one
- * runs at a time. */
+ * at their defaults; it dies with this process.  False (with errno) when
+ * it could not start (a program that cannot be run ends at once with
+ * status 127); one runs at a time. */
 bool self_run_start(const char *option);
 
 /* Takes what it wrote since the last call, never waiting.  1: it has
@@ -22,7 +23,8 @@ bool self_run_start(const char *option);
  * running; -1: none was started. */
 int self_run_poll(std::string *out, int *status);
 
-/* Ends one still running (at shutdown), waiting a second at most. */
+/* Ends one still running (the screen that asked closed, or shutdown),
+ * waiting a second at most. */
 void self_run_stop(void);
 
 #endif
