@@ -34,7 +34,7 @@ namespace {
  * (a stopped server never answers), and the end for the keeper to close
  * the device; how often the keeper looks at the device, and tries again
  * once the server has gone. */
-const int OPEN_WAIT_MS = 1500;
+const int OPEN_WAIT_MS = 1000;
 const int CLOSE_WAIT_MS = 400;
 const int WATCH_MS = 200;
 const int RETRY_MS = 1000;
@@ -245,15 +245,15 @@ bool keeper_started(void)
 
 /* The sound libraries' own messages (PulseAudio's client prints a line
  * for each thing it cannot do: a memory file, a folder for its cookie)
- * go nowhere unless the player asked for them: the game says in one line
- * what came of it.  A relative XDG folder is no folder (the client would
+ * go to the system log, not the player's terminal, unless the player
+ * asked for them: the game says in one line what came of it.  A relative XDG folder is no folder (the client would
  * make one under the working directory): it is dropped, as the game's
  * own paths drop it. */
 void quiet_sound_libraries(void)
 {
    if (!getenv("PULSE_LOG") && !getenv("PULSE_LOG_FILE") && !getenv("PULSE_LOG_SYSLOG") &&
        !getenv("PULSE_LOG_JOURNAL"))
-      setenv("PULSE_LOG_FILE", "/dev/null", 1);
+      setenv("PULSE_LOG_SYSLOG", "1", 1);
    for (const char *name : {"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
       const char *value = getenv(name);
       if (value && value[0] != '/')
