@@ -23,6 +23,7 @@
 #include "platform/display/window_events.h"
 #include "platform/display/window_identity.h"
 #include "platform/pad/gamepad.h"
+#include "platform/process/library_error.h"
 #include "platform/process/options.h"
 #include "platform/process/requests.h"
 #include "platform/process/signals.h"
@@ -139,15 +140,17 @@ static bool start_library(void)
    /* In place of the library's handlers, which tear it down from inside
     * the handler: a signal only asks the loop to end. */
    signals_install();
+   library_error_clear();
    if (install_keyboard() != 0) {
-      fprintf(stderr, "vorago: cannot read the keyboard: %s\n", allegro_error);
+      fprintf(stderr, "vorago: cannot read the keyboard: %s\n", library_error_reason());
       return false;
    }
    /* Every press of the keys the game acts on by the press reaches a
     * tick, however short (input.cpp). */
    input_catch_taps();
+   library_error_clear();
    if (install_timer() != 0) {
-      fprintf(stderr, "vorago: cannot start the library's timer: %s\n", allegro_error);
+      fprintf(stderr, "vorago: cannot start the library's timer: %s\n", library_error_reason());
       return false;
    }
    sound_install();
@@ -177,8 +180,9 @@ int game_main(void)
    tick_count = 0;
    /* Without the clock no tick would ever come, and the loop would wait
     * for good. */
+   library_error_clear();
    if (tick_clock_start(tick_handler) != 0) {
-      fprintf(stderr, "vorago: cannot start the 100 Hz timer: %s\n", allegro_error);
+      fprintf(stderr, "vorago: cannot start the 100 Hz timer: %s\n", library_error_reason());
       return shut_down(1);
    }
 

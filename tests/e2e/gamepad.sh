@@ -11,7 +11,11 @@
 #    (preloaded): the south button starts a descent, the stick steers,
 #    Start pauses and goes on, ESC ends it; the recording of that play
 #    verifies; the library's joystick driver is never started; pulled out
-#    and plugged in again, the pad plays on.
+#    and plugged in again, the pad plays on;
+#  - what the pads' start meets must not hold the game: SDL_JOYSTICK_DEVICE
+#    naming a FIFO (SDL's open of it waits for a writer for good) and a
+#    mapping file of 45,000 lines (SDL's reading of it grows with the
+#    square of its lines): the game flies, and ESC or SIGTERM ends it.
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib/xgame.bash"
@@ -79,4 +83,34 @@ grep -q '^set_gfx_mode' "$work/probe.log" || fail "the probe saw nothing: $(cat 
   || fail "the pad's recording does not verify: $(cat "$work/verify.err")"
 grep -q -E '^descent 1: score [1-9][0-9]*(, |$)' "$work/verify.out" \
   || fail "the recording holds no flight: $(cat "$work/verify.out")"
+# ends_while_setting_up LABEL ENV...: the game started with ENV flies a
+# descent, and ESC, then SIGTERM in a second game, end it.
+ends_while_setting_up() {
+  local label=$1
+  shift
+  launch "$@"
+  fly "$label-esc"
+  escape
+  wait_exit 10
+  [ "$game_status" = 0 ] || fail "$label, ESC: exit status $game_status: $(cat "$work/stderr")"
+  launch "$@"
+  fly "$label-term"
+  kill -TERM "$game_pid"
+  wait_exit 10
+  [ "$game_status" = 143 ] || fail "$label, SIGTERM: exit status $game_status: $(cat "$work/stderr")"
+  [ -z "$(game_lines)" ] || fail "$label: the game spoke: $(game_lines)"
+}
+
+echo "== SDL_JOYSTICK_DEVICE names a FIFO nobody writes"
+mkfifo "$work/joystick"
+game_options=()
+ends_while_setting_up fifo SDL_JOYSTICK_DEVICE="$work/joystick"
+
+echo "== a mapping file of 45,000 lines, under 8 MiB"
+mkdir -p "$work/config/vorago"
+awk 'BEGIN { for (i = 0; i < 45000; i++)
+  printf "03000000%08x0000%08x00000000,Made-up pad %05d,a:b0,b:b1,x:b2,y:b3,back:b6,guide:b8,start:b7,leftstick:b9,rightstick:b10,leftshoulder:b4,rightshoulder:b5,platform:Linux,\n", i, i * 7, i }' \
+  >"$work/config/vorago/gamecontrollerdb.txt"
+[ "$(wc -l <"$work/config/vorago/gamecontrollerdb.txt")" = 45000 ] || fail "the mapping file was not made"
+ends_while_setting_up mappings XDG_CONFIG_HOME="$work/config"
 echo "PASS"

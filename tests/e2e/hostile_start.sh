@@ -9,7 +9,9 @@
 # (File too large), and the failed recording status 1, as on a full
 # disk; F or W held for a second
 # reopens the display once; a keyboard or timer that fails to install
-# ends the start with one line and status 1; without a display to reach
+# ends the start with one line and status 1, and so does an address space
+# too small for the library's threads, its line naming the reason (the
+# library gives none: it was empty); without a display to reach
 # the line tells an unset DISPLAY from one that cannot be reached.
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
@@ -150,6 +152,16 @@ for call in install_keyboard install_timer; do
   grep -q "^vorago: cannot .*: $call failed in the test$" "$work/stderr" \
     || fail "$call failing: $(cat "$work/stderr")"
 done
+# The sanitizer build's memory cannot be bounded by a limit.
+if ! grep -q '^VORAGO_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
+  echo "== an address space of 40,000 KiB"
+  status=0
+  (cd "$dir" && ulimit -v 40000 && exec ./vorago) 2>"$work/stderr" || status=$?
+  [ "$status" = 1 ] || fail "40,000 KiB: exit status $status: $(cat "$work/stderr")"
+  [ "$(grep -c '^vorago: ' "$work/stderr")" = 1 ] || fail "40,000 KiB: $(cat "$work/stderr")"
+  grep -q -E '^vorago: cannot [^:]+: [^ ].*$' "$work/stderr" \
+    || fail "40,000 KiB: the line names no reason: $(cat "$work/stderr")"
+fi
 echo "== no display to reach"
 for display in unset :0.77; do
   status=0

@@ -283,6 +283,7 @@ protected:
    void SetUp() override
    {
       gamepad_start();
+      ASSERT_TRUE(gamepad_wait(30000)) << "SDL's game controllers did not start within 30 s";
       pad_rest(attach_pad());
       gamepad_poll();
       ASSERT_EQ(gamepad_count(), 1) << "the game did not take up the virtual pad";
@@ -689,6 +690,7 @@ TEST_F(Gamepad, PlayersMappingsAreAddedAndTheEnvironmentWins)
    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
    setenv("SDL_GAMECONTROLLERCONFIG", env.c_str(), 1);
    gamepad_start();
+   ASSERT_TRUE(gamepad_wait(30000)) << "SDL's game controllers did not start within 30 s";
    unsetenv("SDL_GAMECONTROLLERCONFIG");
    if (old_config)
       setenv("XDG_CONFIG_HOME", kept.c_str(), 1);

@@ -1,10 +1,18 @@
 /* Gamepads: SDL's game controllers read once per turn into the few game
  * keys a pad can hold.  Only SDL's game controller subsystem is started;
- * its device events tell which pads come and go. */
+ * its device events tell which pads come and go.
+ *
+ * The setup (SDL's start, which opens every device the environment names,
+ * and the player's mappings, whose cost SDL makes grow with the square of
+ * their lines) runs on a thread of its own: a device that blocks or a
+ * long mapping file never holds up the loop, which takes the pads up at
+ * the first turn after the setup is done.  A setup still under way when
+ * the game ends is left to the process's end. */
+#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -16,6 +24,7 @@
 #include "platform/files/file_kind.h"
 #include "platform/files/xdg_folder.h"
 #include "platform/pad/gamepad.h"
+#include "platform/process/sdl_thread.h"
 
 namespace {
 
@@ -34,7 +43,14 @@ typedef struct PAD {
    bool south_was;            /* the south button held at the previous poll */
 } PAD;
 
-bool started;
+/* SETUP_NONE, or a setup made on its thread (SETUP_RUNNING, then
+ * SETUP_DONE or SETUP_FAILED), and taken up by the main thread (SETUP_
+ * TAKEN).  A setup left running by gamepad_stop is SETUP_LEFT. */
+enum SETUP { SETUP_NONE, SETUP_RUNNING, SETUP_DONE, SETUP_FAILED, SETUP_TAKEN, SETUP_LEFT };
+std::atomic<int> setup(SETUP_NONE);
+/* How long gamepad_start waits for the setup, so that pads there at the
+ * start play from the first turn as a rule. */
+const int SETUP_WAIT_MS = 250;
 std::vector<PAD> pads;
 PAD_STATE held;
 bool start_pressed;          /* Start went down since the last question */
@@ -172,6 +188,28 @@ void add_player_mappings(void)
    }
 }
 
+/* SDL is asked for the game controllers alone: it starts no thread, opens
+ * no display connection, and leaves the signals to the game.  Named
+ * buttons are by position, not label, so that A is the south button on a
+ * Nintendo pad too. */
+void *set_up(void *)
+{
+   sdl_thread_lock();
+   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+   SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
+   int failed = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+   sdl_thread_unlock();
+   if (!failed) {
+      for (Uint32 type : UNWANTED_EVENTS)
+         SDL_EventState(type, SDL_IGNORE);
+      add_player_mappings();
+   }
+   /* Left by gamepad_stop, it stays as it is: the game is ending. */
+   int running = SETUP_RUNNING;
+   setup.compare_exchange_strong(running, failed ? SETUP_FAILED : SETUP_DONE);
+   return nullptr;
+}
+
 }  // namespace
 
 const char *gamepad_config_dir(void)
@@ -182,47 +220,62 @@ const char *gamepad_config_dir(void)
    return dir.c_str();
 }
 
-/* SDL is asked for the game controllers alone: it starts no thread, opens
- * no display connection, and leaves the signals to the game.  Named
- * buttons are by position, not label, so that A is the south button on a
- * Nintendo pad too. */
 void gamepad_start(void)
 {
    held = PAD_STATE{};
    start_pressed = enter_pressed = false;
-   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-   SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
-   /* Should SDL start a thread (a device watcher), it takes no signal. */
-   sigset_t all, was;
-   sigfillset(&all);
-   pthread_sigmask(SIG_BLOCK, &all, &was);
-   int failed = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-   pthread_sigmask(SIG_SETMASK, &was, nullptr);
-   if (failed)
+   int none = SETUP_NONE;
+   if (!setup.compare_exchange_strong(none, SETUP_RUNNING))
       return;
-   started = true;
-   for (Uint32 type : UNWANTED_EVENTS)
-      SDL_EventState(type, SDL_IGNORE);
-   add_player_mappings();
-   for (int i = 0; i < SDL_NumJoysticks(); i++)
-      take_up(i);
+   pthread_t thread;
+   if (!sdl_thread_start(set_up, nullptr, &thread)) {
+      setup = SETUP_FAILED;
+      return;
+   }
+   pthread_detach(thread);
+   gamepad_wait(SETUP_WAIT_MS);
 }
 
+bool gamepad_wait(int ms)
+{
+   struct timespec pause = {0, 2000000};
+   for (int waited = 0; setup == SETUP_RUNNING && waited < ms; waited += 2)
+      nanosleep(&pause, nullptr);
+   return setup != SETUP_RUNNING;
+}
+
+/* A setup still running is left to end the process with; SDL is stopped
+ * only when no thread is stuck in its start (the lock, waited for a
+ * moment). */
 void gamepad_stop(void)
 {
-   if (!started)
+   if (setup == SETUP_LEFT)
       return;
+   int running = SETUP_RUNNING;
+   if (setup.compare_exchange_strong(running, SETUP_LEFT))
+      return;
+   int was = setup.exchange(SETUP_NONE);
    while (!pads.empty())
       let_go(pads.back().id);
-   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-   started = false;
+   if ((was == SETUP_DONE || was == SETUP_TAKEN) && sdl_thread_lock_within(SETUP_WAIT_MS)) {
+      SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+      sdl_thread_unlock();
+   }
    held = PAD_STATE{};
    start_pressed = enter_pressed = false;
 }
 
+/* The pads there when the setup ended are taken up at the first turn
+ * after it. */
 void gamepad_poll(void)
 {
-   if (!started)
+   int done = SETUP_DONE;
+   if (setup.compare_exchange_strong(done, SETUP_TAKEN)) {
+      take_device_events();
+      for (int i = 0; i < SDL_NumJoysticks(); i++)
+         take_up(i);
+   }
+   if (setup != SETUP_TAKEN)
       return;
    SDL_GameControllerUpdate();
    take_device_events();

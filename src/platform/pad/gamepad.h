@@ -22,13 +22,19 @@
 #define GAMEPAD_TRIGGER_DOWN     8192
 
 /* Starts SDL's game controllers (and nothing else of SDL's: no video, no
- * signal handlers) and takes up the pads already there.  Mappings from
- * gamecontrollerdb.txt beside the player's settings are added, and those
- * in SDL_GAMECONTROLLERCONFIG win over them.  If SDL cannot start, every
- * answer below stays false and the game says nothing. */
+ * signal handlers) on a thread of its own, and waits a quarter of a second
+ * for them; the pads already there are taken up at the first poll after
+ * the start.  Mappings from gamecontrollerdb.txt beside the player's
+ * settings are added, and those in SDL_GAMECONTROLLERCONFIG win over them.
+ * Until SDL has started, or if it cannot, every answer below stays false
+ * and the game says nothing. */
 void gamepad_start(void);
 
-/* Lets go of every pad and of SDL's game controllers. */
+/* Waits up to ms milliseconds for the start; whether it is over. */
+bool gamepad_wait(int ms);
+
+/* Lets go of every pad and of SDL's game controllers.  A start still under
+ * way (a device that does not answer) is left to the process's end. */
 void gamepad_stop(void);
 
 /* Reads the pads once, for the key reads that follow.  Pads plugged in or
