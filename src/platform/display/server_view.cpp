@@ -27,7 +27,6 @@
 #include <sys/shm.h>
 
 #include <allegro.h>
-#include <xalleg.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -39,6 +38,7 @@
 #include "platform/display/scale.h"
 #include "platform/display/server_view.h"
 #include "platform/display/window_events.h"
+#include "platform/display/x_driver.h"
 #include "platform/game_facts.h"
 
 namespace {
@@ -104,8 +104,8 @@ int shift_of(unsigned long mask)
    return s;
 }
 
-/* The palette's colours as the window's pixels: 6-bit components widened
- * as the library widens them for the display. */
+/* The palette's colours as the window's pixels, each component widened
+ * from 6 bits as the library widens it for the display. */
 void make_lut(void)
 {
    PALETTE pal;
@@ -116,9 +116,7 @@ void make_lut(void)
    int rs = shift_of(visual->red_mask), gs = shift_of(visual->green_mask),
        bs = shift_of(visual->blue_mask);
    for (int i = 0; i < 256; i++)
-      lut[i] = ((uint32_t)_rgb_scale_6[pal[i].r & 63] << rs) |
-               ((uint32_t)_rgb_scale_6[pal[i].g & 63] << gs) |
-               ((uint32_t)_rgb_scale_6[pal[i].b & 63] << bs);
+      lut[i] = ((uint32_t)getr8(i) << rs) | ((uint32_t)getg8(i) << gs) | ((uint32_t)getb8(i) << bs);
    have_lut = true;
 }
 
@@ -501,17 +499,20 @@ void close_connection(void)
 
 bool server_view_start(bool fit_picture)
 {
-   d = XOpenDisplay(XDisplayString(_xwin.display));
+   Display *library = x_driver_connection();
+   if (!library)
+      return false;
+   d = XOpenDisplay(XDisplayString(library));
    if (!d) {
       /* A server that has just gone refuses a connection too: the
        * library's own then meets the loss, which ends the game with its
        * one line, rather than this one and then that. */
-      XSync(_xwin.display, False);
+      XSync(library, False);
       fprintf(stderr, "vorago: cannot open a second connection to the display; "
               "showing the picture at 640x480\n");
       return false;
    }
-   top = _xwin.wm_window;
+   top = x_driver_top_window();
    fit = fit_picture;
    XWindowAttributes wa;
    XGetWindowAttributes(d, top, &wa);

@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <allegro.h>
-#include <xalleg.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include "platform/display/window_identity.h"
+#include "platform/display/x_driver.h"
 
 /* The icons make_icons draws (packaging/icons): XPM is C source. */
 #include "vorago.xpm"
@@ -19,15 +19,9 @@
 #include "vorago-64.xpm"
 #include "vorago-128.xpm"
 
-/* The library's X driver makes the window's icon from this XPM when it
- * creates the window; it declares it in none of its headers. */
-extern "C" void *allegro_icon;
-
 void window_identity_prepare(void)
 {
-   allegro_icon = const_cast<char **>(vorago_xpm);
-   /* Despite its name, this sets WM_CLASS (instance, class), not the title. */
-   xwin_set_window_name(WINDOW_RES_NAME, WINDOW_RES_CLASS);
+   x_driver_prepare_window(WINDOW_RES_NAME, WINDOW_RES_CLASS, vorago_xpm);
 }
 
 /* One of make_icons' XPMs appended to `out` as _NET_WM_ICON wants it:
@@ -59,12 +53,12 @@ static void append_icon(const char *const *xpm, std::vector<long> &out)
  * library's belongs to its input thread. */
 static void mark_window(void)
 {
-   if (!_xwin.display || _xwin.wm_window == None)
+   Window w = x_driver_top_window();
+   if (w == None)
       return;
-   Display *d = XOpenDisplay(XDisplayString(_xwin.display));
+   Display *d = XOpenDisplay(XDisplayString(x_driver_connection()));
    if (!d)
       return;
-   Window w = _xwin.wm_window;
    long pid = (long)getpid();
    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32,
                    PropModeReplace, reinterpret_cast<unsigned char *>(&pid), 1);
