@@ -7,6 +7,8 @@
 
 #include <X11/Xlib.h>
 
+#include "platform/display/library_input.h"
+#include "platform/display/library_view.h"
 #include "platform/display/monitors.h"
 #include "platform/display/placement.h"
 #include "platform/display/scale.h"
@@ -17,7 +19,6 @@
 
 static int placed_for = 0;          /* the options.scale the window was placed for */
 static int window_w = PICTURE_W, window_h = PICTURE_H;
-static bool library_only = false;   /* the server's view could not start */
 static bool in_fullscreen = false;
 static AREA placed = {0, 0, 0, 0};  /* the frame's outer corner and the inside's size, as last placed */
 static ROOM placed_room;            /* the room, and the frame, it was placed in */
@@ -26,7 +27,7 @@ static ROOM placed_room;            /* the room, and the frame, it was placed in
 static bool monitors_changed_in_full = false;
 static bool check_when_configured = false;
 
-void view_window_size(int *w, int *h)
+static void window_size(int *w, int *h)
 {
    *w = window_w;
    *h = window_h;
@@ -61,7 +62,7 @@ static void place_window(bool by_window)
    placed_room = room;
 }
 
-bool view_fullscreen_fits(int *w, int *h)
+static bool fullscreen_fits(int *w, int *h)
 {
    AREA m;
    if (server_view_running())
@@ -78,20 +79,14 @@ bool view_fullscreen_fits(int *w, int *h)
    return *w >= PICTURE_W && *h >= PICTURE_H;
 }
 
-bool view_open(bool fullscreen)
+static const VIEW *open_scaled(bool fullscreen)
 {
-   if (library_only) {
-      int card = fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
-      return set_gfx_mode(card, PICTURE_W, PICTURE_H, 0, 0) == 0;
-   }
    if (!screen || !server_view_running()) {
       server_view_stop();
       if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, PICTURE_W, PICTURE_H, 0, 0) != 0)
-         return false;
-      if (!server_view_start(options.scale == SCALE_FIT)) {
-         library_only = true;
-         return fullscreen ? view_open(true) : true;
-      }
+         return NULL;
+      if (!server_view_start(options.scale == SCALE_FIT))
+         return fullscreen ? library_view.open(true) : &library_view;
       place_window(false);
    }
    else if (placed_for != options.scale)
@@ -105,7 +100,7 @@ bool view_open(bool fullscreen)
    }
    server_view_fullscreen(fullscreen);
    in_fullscreen = fullscreen;
-   return true;
+   return &scaled_view;
 }
 
 /* A frame that changed round a window still where it was placed (the
@@ -168,22 +163,19 @@ static void follow_desktop(void)
       follow_frame();
 }
 
-bool view_by_server(void)
+static void spare_rounds(bool sound_in_rounds)
 {
-   return !library_only && server_view_running();
+   if (!sound_in_rounds && server_view_running())
+      library_input_rounds_rare();
 }
 
-void view_show(BITMAP *frame)
+static void show_scaled(BITMAP *frame)
 {
-   if (library_only) {
-      blit(frame, screen, 0, 0, 0, 0, PICTURE_W, PICTURE_H);
-      return;
-   }
    follow_desktop();
    server_view_show(frame);
 }
 
-void view_release(void)
-{
-   server_view_stop();
-}
+const VIEW scaled_view = {
+   open_scaled, fullscreen_fits, window_size, library_input_take, spare_rounds, show_scaled,
+   server_view_stop,
+};

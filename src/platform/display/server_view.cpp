@@ -34,6 +34,7 @@
 #include <X11/extensions/Xrender.h>
 #include <X11/extensions/shape.h>
 
+#include "platform/display/library_view.h"
 #include "platform/display/monitors.h"
 #include "platform/display/scale.h"
 #include "platform/display/server_view.h"
@@ -770,7 +771,7 @@ void server_view_show(BITMAP *frame)
    /* The watcher may map ours over it meanwhile: this frame then goes
     * unseen, and the next one goes to the server. */
    if (through) {
-      blit(frame, screen, 0, 0, 0, 0, PICTURE_W, PICTURE_H);
+      library_view.show(frame);
       return;
    }
    std::lock_guard<std::mutex> hold(lock);

@@ -1,0 +1,50 @@
+/* The view with no option, and the one a view that cannot serve hands
+ * over to: every call is the library's plain 640x480 one. */
+#include <X11/Xlib.h>
+
+#include "platform/display/library_view.h"
+#include "platform/game_facts.h"
+
+static const VIEW *open_library(bool fullscreen)
+{
+   int card = fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
+   return set_gfx_mode(card, PICTURE_W, PICTURE_H, 0, 0) == 0 ? &library_view : NULL;
+}
+
+/* Full screen is the library's window over the whole X screen, the
+ * picture centred in it.  The screen's size is asked afresh, on a short
+ * connection: it may have changed since the game started. */
+static bool screen_holds_picture(int *w, int *h)
+{
+   Display *d = XOpenDisplay(NULL);
+   if (!d)
+      return true;
+   *w = DisplayWidth(d, DefaultScreen(d));
+   *h = DisplayHeight(d, DefaultScreen(d));
+   XCloseDisplay(d);
+   return *w >= PICTURE_W && *h >= PICTURE_H;
+}
+
+static void picture_size(int *w, int *h)
+{
+   *w = PICTURE_W;
+   *h = PICTURE_H;
+}
+
+static void nothing(void)
+{
+}
+
+static void no_rounds_spared(bool)
+{
+}
+
+static void blit_frame(BITMAP *frame)
+{
+   blit(frame, screen, 0, 0, 0, 0, PICTURE_W, PICTURE_H);
+}
+
+const VIEW library_view = {
+   open_library, screen_holds_picture, picture_size, nothing, no_rounds_spared, blit_frame,
+   nothing,
+};
