@@ -2,6 +2,7 @@
  * the display opens, and every frame and turn then goes to it alone. */
 #include <cstdio>
 
+#include "platform/display/desktop.h"
 #include "platform/display/display.h"
 #include "platform/display/library_view.h"
 #include "platform/display/scaled_view.h"
@@ -46,13 +47,16 @@ static bool headless = false;
 static bool scaled_refused = false;   /* the scaled view handed over to the library's */
 
 /* The view for the options as they are now (the benchmarks change the
- * scale between switches); the one given up is released. */
-static void choose_view(void)
+ * scale between switches) and the mode asked.  The view given up is
+ * released. */
+static void choose_view(bool fullscreen)
 {
    const VIEW *wanted = &library_view;
    if (headless)
       wanted = &null_view;
-   else if (options.scale != 0 && !scaled_refused)
+   else if (scaled_refused)
+      wanted = &library_view;
+   else if (options.scale != 0)
       wanted = &scaled_view;
    if (wanted != view)
       view->release();
@@ -61,11 +65,13 @@ static void choose_view(void)
 
 static bool open_mode(bool fullscreen)
 {
+   choose_view(fullscreen);
    window_events_before_mode();
    const VIEW *serving = view->open(fullscreen);
    if (!serving)
       return false;
-   scaled_refused = scaled_refused || (view == &scaled_view && serving != view);
+   /* A view that cannot serve handed over to the library's, for good. */
+   scaled_refused = scaled_refused || serving != view;
    view = serving;
    in_fullscreen = fullscreen;
    window_events_attach();
@@ -79,6 +85,7 @@ static bool open_mode(bool fullscreen)
 static bool too_small_for_fullscreen(const char *then)
 {
    int w, h;
+   choose_view(true);
    if (view->fullscreen_fits(&w, &h))
       return false;
    fprintf(stderr, "vorago: cannot open full screen: the desktop (%dx%d) is smaller than "
@@ -100,12 +107,12 @@ static bool open_fullscreen_first(void)
 bool display_open(void)
 {
    set_color_depth(8);
-   choose_view();
    if (options.fullscreen && open_fullscreen_first())
       return true;
    if (open_mode(false))
       return true;
    int w, h;
+   choose_view(false);
    view->window_size(&w, &h);
    fprintf(stderr, "vorago: cannot open a %dx%d window: %s\n", w, h, allegro_error);
    return false;
@@ -127,12 +134,11 @@ static const char *attempt(bool fullscreen, bool was_fullscreen)
 void display_go_headless(void)
 {
    headless = true;
-   choose_view();
+   choose_view(false);
 }
 
 void display_switch(bool fullscreen)
 {
-   choose_view();
    if (headless)
       return;
    if (fullscreen && !in_fullscreen && too_small_for_fullscreen("still in a window"))
@@ -178,4 +184,5 @@ void display_show(BITMAP *frame)
 void display_release(void)
 {
    view->release();
+   desktop_close();
 }

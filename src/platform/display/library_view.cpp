@@ -1,7 +1,6 @@
 /* The view with no option, and the one a view that cannot serve hands
  * over to: every call is the library's plain 640x480 one. */
-#include <X11/Xlib.h>
-
+#include "platform/display/desktop.h"
 #include "platform/display/library_view.h"
 #include "platform/game_facts.h"
 
@@ -12,16 +11,11 @@ static const VIEW *open_library(bool fullscreen)
 }
 
 /* Full screen is the library's window over the whole X screen, the
- * picture centred in it.  The screen's size is asked afresh, on a short
- * connection: it may have changed since the game started. */
+ * picture centred in it: the screen's size, asked afresh. */
 static bool screen_holds_picture(int *w, int *h)
 {
-   Display *d = XOpenDisplay(NULL);
-   if (!d)
+   if (!desktop_screen_size(w, h))
       return true;
-   *w = DisplayWidth(d, DefaultScreen(d));
-   *h = DisplayHeight(d, DefaultScreen(d));
-   XCloseDisplay(d);
    return *w >= PICTURE_W && *h >= PICTURE_H;
 }
 

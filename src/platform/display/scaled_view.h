@@ -20,4 +20,9 @@
  * unless its own sound driver writes in them. */
 extern const VIEW scaled_view;
 
+/* Without a scale, full screen on a desktop smaller than the picture: the
+ * same view, opened in full screen only, the whole picture shown at the
+ * largest 4:3 size the monitor holds. */
+extern const VIEW shrunk_view;
+
 #endif

@@ -10,6 +10,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include "platform/display/desktop.h"
 #include "platform/display/window_identity.h"
 #include "platform/display/x_driver.h"
 
@@ -49,14 +50,12 @@ static void append_icon(const char *const *xpm, std::vector<long> &out)
  * machine the window belongs to (_NET_WM_PID, WM_CLIENT_MACHINE), so that
  * it can be told apart and ended, and the icon at every size drawn
  * (_NET_WM_ICON), which panels and task switchers read rather than the old
- * icon pixmap.  Set over a short connection of the game's own: the
- * library's belongs to its input thread. */
+ * icon pixmap.  Set over the desktop's connection: the library's
+ * belongs to its input thread. */
 static void mark_window(void)
 {
    Window w = x_driver_top_window();
-   if (w == None)
-      return;
-   Display *d = XOpenDisplay(XDisplayString(x_driver_connection()));
+   Display *d = w == None ? NULL : desktop_connection();
    if (!d)
       return;
    long pid = (long)getpid();
@@ -77,7 +76,7 @@ static void mark_window(void)
    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_ICON", False), XA_CARDINAL, 32,
                    PropModeReplace, reinterpret_cast<unsigned char *>(icons.data()),
                    (int)icons.size());
-   XCloseDisplay(d);
+   XFlush(d);
 }
 
 void window_identity_title(const char *what)
