@@ -47,17 +47,21 @@ static bool headless = false;
 static bool scaled_refused = false;   /* the scaled view handed over to the library's */
 
 /* The view for the options as they are now (the benchmarks change the
- * scale between switches) and the mode asked.  The view given up is
- * released. */
+ * scale between switches) and the mode asked: without a scale, full
+ * screen on a desktop smaller than the picture shows it smaller.  The
+ * view given up is released. */
 static void choose_view(bool fullscreen)
 {
    const VIEW *wanted = &library_view;
+   int w, h;
    if (headless)
       wanted = &null_view;
    else if (scaled_refused)
       wanted = &library_view;
    else if (options.scale != 0)
       wanted = &scaled_view;
+   else if (fullscreen && !library_view.fullscreen_fits(&w, &h))
+      wanted = &shrunk_view;
    if (wanted != view)
       view->release();
    view = wanted;

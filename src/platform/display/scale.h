@@ -23,7 +23,8 @@ void scale_fit_size(int w, int h, int *fit_w, int *fit_h);
  * first enlarged `whole` times (nearest neighbour).  With whole scales,
  * the largest that fits, centred; with `fit`, the largest 4:3 area,
  * centred, and `whole` the scale just above it (the enlarged picture is
- * then smoothed down to the area). */
+ * then smoothed down to the area); in a window smaller than the picture,
+ * the largest 4:3 area it holds, `whole` 1. */
 typedef struct PLACEMENT {
    int x, y, w, h;
    int whole;
