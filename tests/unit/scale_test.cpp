@@ -52,7 +52,7 @@ TEST(Scale, EnlargedPixelsRepeatEachLookedUpPixel)
    for (int n = 1; n <= 6; n++) {
       int pitch = src->w * n + 5;
       std::vector<uint32_t> dst((size_t)pitch * src->h * n, 0xDEADBEEFu);
-      enlarge_pixels(src, lut, dst.data(), pitch, n);
+      scale_enlarge(src, lut, dst.data(), pitch, n);
       int wrong = 0;
       for (int y = 0; y < src->h * n; y++)
          for (int x = 0; x < pitch; x++) {

@@ -70,7 +70,7 @@ template <int N> static void enlarge_by(BITMAP *src, const uint32_t *lut, uint32
    }
 }
 
-void enlarge_pixels(BITMAP *src, const uint32_t *lut, uint32_t *dst, int pitch, int n)
+void scale_enlarge(BITMAP *src, const uint32_t *lut, uint32_t *dst, int pitch, int n)
 {
    switch (n) {
    case 1: enlarge_by<1>(src, lut, dst, pitch); break;

@@ -34,6 +34,6 @@ void scale_place(bool fit, int w, int h, PLACEMENT *p);
 /* Repeats every pixel of the 8-bit memory bitmap src n times each way
  * into 32-bit pixels through lut: dst holds 640n x 480n pixels (for an
  * src of 640x480), `pitch` pixels apart from one row to the next. */
-void enlarge_pixels(BITMAP *src, const uint32_t *lut, uint32_t *dst, int pitch, int n);
+void scale_enlarge(BITMAP *src, const uint32_t *lut, uint32_t *dst, int pitch, int n);
 
 #endif

@@ -289,7 +289,7 @@ void send_kept(void)
    if (!have_kept || !have_lut || !b->image || place.w == 0)
       return;
    wait_until_read(b);
-   enlarge_pixels(kept, lut, (uint32_t *)b->image->data, b->image->bytes_per_line / 4,
+   scale_enlarge(kept, lut, (uint32_t *)b->image->data, b->image->bytes_per_line / 4,
                   render ? 1 : place.whole);
    last = 1 - last;
    have_frame = true;
@@ -530,7 +530,7 @@ void server_view_show(BITMAP *frame)
    make_lut();
    wait_until_read(b);
    int pitch = b->image->bytes_per_line / 4;
-   enlarge_pixels(frame, lut, (uint32_t *)b->image->data, pitch, render ? 1 : place.whole);
+   scale_enlarge(frame, lut, (uint32_t *)b->image->data, pitch, render ? 1 : place.whole);
    last = 1 - last;
    have_frame = true;
    if (render)
