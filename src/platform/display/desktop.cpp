@@ -220,9 +220,11 @@ bool frame_extents(int frame[4])
    return true;
 }
 
-/* The top-level's place on the screen, asked of the server: a size just
- * asked for is not yet known here from its ConfigureNotify. */
-AREA window_area(void)
+}  // namespace
+
+/* Asked of the server: a size just asked for is not yet known here from
+ * its ConfigureNotify. */
+AREA desktop_window(void)
 {
    int x = 0, y = 0;
    Window child;
@@ -231,6 +233,8 @@ AREA window_area(void)
    XTranslateCoordinates(d, top, DefaultRootWindow(d), 0, 0, &x, &y, &child);
    return AREA{x, y, wa.width, wa.height};
 }
+
+namespace {
 
 /* Full screen, asked of the window manager: `on` adds the state, else
  * removes it. */
@@ -380,7 +384,7 @@ int desktop_news(void)
 void desktop_desk(DESK *desk, bool by_window)
 {
    desk->managed = window_manager();
-   AREA at = window_area();
+   AREA at = desktop_window();
    if (!desk->managed && !by_window) {
       /* Placed nowhere yet: the pointer's monitor. */
       Window root, child;
@@ -394,14 +398,9 @@ void desktop_desk(DESK *desk, bool by_window)
    desk->has_frame = desk->managed && frame_extents(desk->frame);
 }
 
-AREA desktop_window(void)
-{
-   return window_area();
-}
-
 void desktop_window_monitor(AREA *monitor)
 {
-   AREA now = window_area();
+   AREA now = desktop_window();
    monitor_of(&now, monitor);
 }
 
@@ -415,7 +414,7 @@ void desktop_refit(void)
 {
    if (!full)
       return;
-   AREA now = window_area(), m;
+   AREA now = desktop_window(), m;
    monitor_of(&now, &m);
    if (now.x == m.x && now.y == m.y && now.w == m.w && now.h == m.h)
       return;
@@ -437,7 +436,7 @@ void desktop_fullscreen(bool on)
       return;
    full = on;
    if (on) {
-      saved = window_area();
+      saved = desktop_window();
       full_by_manager = window_manager();
    }
    if (full_by_manager && (on || window_manager())) {

@@ -82,10 +82,10 @@ static bool open_mode(bool fullscreen)
    return true;
 }
 
-/* Full screen fills the X screen, or with a scale the monitor the window
- * is on: on one smaller than the picture it would cut the picture off,
- * so the game stays in (or opens) its window, and the line says why,
- * ending in `then`. */
+/* With a scale, full screen fills the monitor the window is on: on one
+ * smaller than the picture it would cut the picture off, so the game
+ * stays in (or opens) its window, and the line says why, ending in
+ * `then`.  Without, the shrunk view fits any desktop. */
 static bool too_small_for_fullscreen(const char *then)
 {
    int w, h;
