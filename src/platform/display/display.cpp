@@ -10,36 +10,14 @@
 #include "platform/game_facts.h"
 #include "platform/process/options.h"
 
-static void nothing(void)
-{
-}
-
-static void no_rounds_spared(bool)
-{
-}
-
-static const VIEW *open_none(bool)
-{
-   return NULL;
-}
-
-static bool always_fits(int *, int *)
-{
-   return true;
-}
-
-static void no_size(int *, int *)
-{
-}
-
-static void show_none(BITMAP *)
-{
-}
-
 /* --verify and the proofs: no display, none needed. */
-static const VIEW null_view = {
-   open_none, always_fits, no_size, nothing, no_rounds_spared, show_none, nothing,
-};
+static const VIEW *open_none(bool) { return NULL; }
+static bool fits_any(int *, int *) { return true; }
+static void no_size(int *, int *) {}
+static void nothing(void) {}
+static void no_rounds(bool) {}
+static void show_none(BITMAP *) {}
+static const VIEW null_view = {open_none, fits_any, no_size, nothing, no_rounds, show_none, nothing};
 
 static const VIEW *view = &library_view;
 static bool in_fullscreen = false;

@@ -25,13 +25,9 @@ static void picture_size(int *w, int *h)
    *h = PICTURE_H;
 }
 
-static void nothing(void)
-{
-}
-
-static void no_rounds_spared(bool)
-{
-}
+/* Its input and its rounds are the library's own. */
+static void nothing(void) {}
+static void no_rounds(bool) {}
 
 static void blit_frame(BITMAP *frame)
 {
@@ -39,6 +35,5 @@ static void blit_frame(BITMAP *frame)
 }
 
 const VIEW library_view = {
-   open_library, screen_holds_picture, picture_size, nothing, no_rounds_spared, blit_frame,
-   nothing,
+   open_library, screen_holds_picture, picture_size, nothing, no_rounds, blit_frame, nothing,
 };

@@ -197,10 +197,7 @@ static void show_scaled(BITMAP *frame)
    server_view_show(frame);
 }
 
-static bool always_fits(int *, int *)
-{
-   return true;
-}
+static bool always_fits(int *, int *) { return true; }
 
 const VIEW scaled_view = {
    open_scaled, fullscreen_fits, window_size, library_input_take, spare_rounds, show_scaled,
