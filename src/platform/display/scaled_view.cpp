@@ -169,7 +169,7 @@ static void follow_monitors(void)
       place_window(true);
 }
 
-/* Follows what changed on the desktop, seen by the server view's thread. */
+/* Follows what changed on the desktop since the frame before. */
 static void follow_desktop(void)
 {
    int news = desktop_news();
