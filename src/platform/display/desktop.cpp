@@ -282,6 +282,37 @@ void enter_fullscreen_state(void)
    ask_fullscreen(true);
 }
 
+/* The window's frame and place, and any size from the picture's up (the
+ * library made its window exactly 640x480), or the whole screen when it
+ * is smaller. */
+void follow_window(void)
+{
+   XSelectInput(d, top, StructureNotifyMask | PropertyChangeMask);
+   frame_atom = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+   int sw = PICTURE_W, sh = PICTURE_H;
+   screen_size(&sw, &sh);
+   XSizeHints hints = {};
+   hints.flags = PMinSize;
+   hints.min_width = std::min(sw, PICTURE_W);
+   hints.min_height = std::min(sh, PICTURE_H);
+   XSetWMNormalHints(d, top, &hints);
+}
+
+/* Monitors plugged, unplugged or changed: RandR tells of outputs and
+ * CRTCs, and the server reconfigures the root window when its monitors
+ * change (as xrandr --setmonitor and --delmonitor do). */
+void follow_monitors(bool on)
+{
+   XSelectInput(d, DefaultRootWindow(d), on ? StructureNotifyMask : NoEventMask);
+   int error_base;
+   if (!XRRQueryExtension(d, &randr_events, &error_base)) {
+      randr_events = -1;
+      return;
+   }
+   XRRSelectInput(d, DefaultRootWindow(d), on ? RRScreenChangeNotifyMask |
+                  RRCrtcChangeNotifyMask | RROutputChangeNotifyMask : 0);
+}
+
 }  // namespace
 
 Display *desktop_connection(void)
@@ -333,30 +364,9 @@ void desktop_follow(XID window)
       return;
    top = window;
    full = false;
-   long mask = window == None ? NoEventMask : StructureNotifyMask;
-   if (window != None) {
-      XSelectInput(d, top, StructureNotifyMask | PropertyChangeMask);
-      /* The library made its window exactly 640x480; any size from that
-       * up will do now, and a screen smaller than that is covered. */
-      int sw = PICTURE_W, sh = PICTURE_H;
-      screen_size(&sw, &sh);
-      XSizeHints hints = {};
-      hints.flags = PMinSize;
-      hints.min_width = std::min(sw, PICTURE_W);
-      hints.min_height = std::min(sh, PICTURE_H);
-      XSetWMNormalHints(d, top, &hints);
-   }
-   /* Monitors plugged, unplugged or changed: RandR tells of outputs and
-    * CRTCs, and the server reconfigures the root window when its monitors
-    * change (as xrandr --setmonitor and --delmonitor do). */
-   XSelectInput(d, DefaultRootWindow(d), mask);
-   int error_base;
-   if (XRRQueryExtension(d, &randr_events, &error_base))
-      XRRSelectInput(d, DefaultRootWindow(d), window == None ? 0 :
-                     RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
-   else
-      randr_events = -1;
-   frame_atom = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+   if (window != None)
+      follow_window();
+   follow_monitors(window != None);
    XSync(d, True);   /* nothing from before counts as news */
 }
 
@@ -371,8 +381,6 @@ int desktop_news(void)
       else if ((e.type == ConfigureNotify && e.xconfigure.window == DefaultRootWindow(d)) ||
                (randr_events >= 0 && (e.type == randr_events + RRScreenChangeNotify ||
                                       e.type == randr_events + RRNotify))) {
-         if (e.type == randr_events + RRScreenChangeNotify)
-            XRRUpdateConfiguration(&e);
          news |= NEWS_MONITORS;
       }
       else if (e.type == ConfigureNotify && e.xconfigure.window == top)
