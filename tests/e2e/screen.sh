@@ -10,8 +10,9 @@
 # --fullscreen opens full screen (falling back to the window with one
 # line when it cannot); --scale auto picks the largest window that fits
 # the desktop, or the window manager's work area less room for a frame;
-# on a desktop smaller than 640x480, F and --fullscreen, with a scale or
-# without, leave the game in its window and say so in one line.
+# on a desktop smaller than 640x480, F and --fullscreen show the whole
+# picture smaller in full screen (W returns to the window), or with a
+# scale leave the game in its window and say so in one line.
 # ctest cost: 60
 set -euo pipefail
 build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
@@ -60,25 +61,50 @@ if [ "${3:-}" = auto ]; then
 fi
 
 # Run again by the part below on a desktop of 600x400, which cannot hold
-# the picture: with a scale or without, F leaves the game in its window,
-# as does --fullscreen, each with one line (and --scale 2 is brought down
-# to 1, with one line more).
+# the picture: without a scale, F and --fullscreen cover it with the whole
+# picture made smaller (532x399, the largest 4:3 size it holds, centred on
+# black), without a word, and W returns to the 640x480 window; with a
+# scale, F leaves the game in its window, as does --fullscreen, each with
+# one line (and --scale 2 is brought down to 1, with one line more).
 if [ "${3:-}" = small ]; then
   small_line='^vorago: cannot open full screen: the desktop (600x400) is smaller than the 640x480 picture; '
-  # options | the window they open
-  for case in "--scale 1|640x480" "|640x480"; do
-    options=${case%%|*}; size=${case#*|}
-    # shellcheck disable=SC2086
-    play $options
-    press f
-    wait_for "the line F says on a small desktop (${options:-no option})" \
-      grep -q "${small_line}still in a window\$" "$work/stderr"
-    kill -0 "$game_pid" 2>/dev/null || fail "F ended the game: $(cat "$work/stderr")"
-    [ "$(geometry)" = "$size+0+0" ] || fail "F on a small desktop (${options:-no option}) left $(geometry)"
-    [ "$(grep -c '^vorago:' "$work/stderr")" = 1 ] \
-      || fail "F on a small desktop (${options:-no option}): not one line: $(cat "$work/stderr")"
-    quit
-  done
+  # shows_smaller: the screen shows a picture exactly 532x399 at +34+0,
+  # black all round (the title's walls reach its four edges).
+  shows_smaller() {
+    import -window root "$work/small.png"
+    [ "$(convert "$work/small.png" -trim -format '%wx%h%X%Y' info:)" = "532x399+34+0" ]
+  }
+  # shows_window_title: the 640x480 window shows a title frame (the
+  # screen's 600x400 of it).
+  render_titles
+  shows_window_title() {
+    local t
+    import -window root "$work/cut.png"
+    for t in $TITLE_PHASES; do
+      convert "$work/title-$t.png" -crop 600x400+0+0 +repage "$work/title-cut.png"
+      [ "$(diff_pixels "$work/cut.png" "$work/title-cut.png")" = 0 ] && return 0
+    done
+    return 1
+  }
+  play --scale 1
+  press f
+  wait_for "the line F says on a small desktop with a scale" \
+    grep -q "${small_line}still in a window\$" "$work/stderr"
+  kill -0 "$game_pid" 2>/dev/null || fail "F ended the game: $(cat "$work/stderr")"
+  [ "$(geometry)" = "640x480+0+0" ] || fail "F on a small desktop (--scale 1) left $(geometry)"
+  [ "$(grep -c '^vorago:' "$work/stderr")" = 1 ] \
+    || fail "F on a small desktop (--scale 1): not one line: $(cat "$work/stderr")"
+  quit
+  play
+  press f
+  wait_for "full screen over the 600x400 desktop after F" is_geometry 600x400+0+0
+  wait_for "the whole picture at 532x399 in full screen" shows_smaller
+  press w
+  wait_for "the 640x480 window after W" is_geometry 640x480+0+0
+  wait_for "the title frame in the window after W" shows_window_title
+  [ "$(grep -c '^vorago:' "$work/stderr")" = 0 ] \
+    || fail "F and W on a small desktop said something: $(cat "$work/stderr")"
+  quit
   play --fullscreen --scale 2
   wait_for "the 640x480 window of --fullscreen --scale 2 on a small desktop" is_geometry 640x480+0+0
   [ "$(grep -c '^vorago:' "$work/stderr")" = 2 ] && grep -q "${small_line}opening a window\$" "$work/stderr" \
@@ -86,9 +112,10 @@ if [ "${3:-}" = small ]; then
     || fail "--fullscreen on a small desktop: not one line: $(cat "$work/stderr")"
   quit
   play --fullscreen
-  [ "$(geometry)" = "640x480+0+0" ] || fail "--fullscreen on a small desktop opened $(geometry)"
-  [ "$(grep -c '^vorago:' "$work/stderr")" = 1 ] && grep -q "${small_line}opening a window\$" "$work/stderr" \
-    || fail "--fullscreen on a small desktop: not one line: $(cat "$work/stderr")"
+  wait_for "full screen over the 600x400 desktop with --fullscreen" is_geometry 600x400+0+0
+  wait_for "the whole picture at 532x399 with --fullscreen" shows_smaller
+  [ "$(grep -c '^vorago:' "$work/stderr")" = 0 ] \
+    || fail "--fullscreen on a small desktop said something: $(cat "$work/stderr")"
   quit
   exit 0
 fi
@@ -243,7 +270,7 @@ echo "== --scale auto on a 1920x1080 desktop"
   || fail "--scale auto: $(cat "$work/auto.out")"
 cat "$work/auto.out"
 
-echo "== F with a scale on a 600x400 desktop"
+echo "== F with a scale and without on a 600x400 desktop"
 (VORAGO_E2E_X=1 with_xvfb 600x400x24 bash "$0" "$@" small) >"$work/small.out" 2>&1 \
   || fail "a 600x400 desktop: $(cat "$work/small.out")"
 echo "PASS"

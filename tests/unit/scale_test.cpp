@@ -52,7 +52,7 @@ TEST(Scale, EnlargedPixelsRepeatEachLookedUpPixel)
    for (int n = 1; n <= 6; n++) {
       int pitch = src->w * n + 5;
       std::vector<uint32_t> dst((size_t)pitch * src->h * n, 0xDEADBEEFu);
-      enlarge_pixels(src, lut, dst.data(), pitch, n);
+      scale_enlarge(src, lut, dst.data(), pitch, n);
       int wrong = 0;
       for (int y = 0; y < src->h * n; y++)
          for (int x = 0; x < pitch; x++) {
@@ -66,7 +66,8 @@ TEST(Scale, EnlargedPixelsRepeatEachLookedUpPixel)
 
 /* Whole scales: the largest that fits, centred.  Fit: the largest 4:3
  * area, centred, first enlarged to the whole scale just above it; never
- * below 640x480 nor above the largest whole scale. */
+ * above the largest whole scale, and below 640x480 only in a window (a
+ * full screen) smaller than that, the whole picture made smaller. */
 TEST(Scale, PlacedInAnyWindow)
 {
    struct { bool fit; int w, h; PLACEMENT want; } cases[] = {
@@ -85,6 +86,10 @@ TEST(Scale, PlacedInAnyWindow)
       {true, 641, 483, {0, 1, 640, 480, 1}},
       {true, 16000, 12000, {6080, 4560, 3840, 2880, 6}},
       {true, 20000, 3000, {8080, 60, 3840, 2880, 6}},
+      {true, 600, 400, {34, 0, 532, 399, 1}},
+      {true, 639, 480, {1, 1, 636, 477, 1}},
+      {true, 800, 300, {200, 0, 400, 300, 1}},
+      {true, 320, 240, {0, 0, 320, 240, 1}},
    };
    for (auto c : cases) {
       PLACEMENT p = {-9, -9, -9, -9, -9};

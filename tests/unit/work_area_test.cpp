@@ -11,7 +11,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include "platform/display/work_area.h"
+#include "platform/display/desktop.h"
 
 namespace {
 

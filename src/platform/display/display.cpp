@@ -1,62 +1,74 @@
-/* Opening, switching and showing on the display. */
+/* Opening, switching and showing on the display: the view is chosen when
+ * the display opens, and every frame and turn then goes to it alone. */
 #include <cstdio>
 
-#include <X11/Xlib.h>
-
+#include "platform/display/desktop.h"
 #include "platform/display/display.h"
-#include "platform/display/library_input.h"
+#include "platform/display/library_view.h"
 #include "platform/display/scaled_view.h"
 #include "platform/display/window_events.h"
 #include "platform/game_facts.h"
 #include "platform/process/options.h"
 
-static bool in_fullscreen = false;
-static bool headless = false;   /* --verify: no display, none needed */
+/* --verify and the proofs: no display, none needed. */
+static const VIEW *open_none(bool) { return NULL; }
+static bool fits_any(int *, int *) { return true; }
+static void no_size(int *, int *) {}
+static void nothing(void) {}
+static void no_rounds(bool) {}
+static void show_none(BITMAP *) {}
+static const VIEW null_view = {open_none, fits_any, no_size, nothing, no_rounds, show_none, nothing};
 
-/* Whether --scale was given: only then is the display sized and the
- * picture shown by the scaled view; otherwise every call is the plain
- * 640x480 one. */
-static bool scaled(void)
+static const VIEW *view = &library_view;
+static bool in_fullscreen = false;
+static bool headless = false;
+static bool scaled_refused = false;   /* the scaled view handed over to the library's */
+
+/* The view for the options as they are now (the benchmarks change the
+ * scale between switches) and the mode asked: without a scale, full
+ * screen on a desktop smaller than the picture shows it smaller.  The
+ * view given up is released. */
+static void choose_view(bool fullscreen)
 {
-   return options.scale != 0;
+   const VIEW *wanted = &library_view;
+   int w, h;
+   if (headless)
+      wanted = &null_view;
+   else if (scaled_refused)
+      wanted = &library_view;
+   else if (options.scale != 0)
+      wanted = &scaled_view;
+   else if (fullscreen && !library_view.fullscreen_fits(&w, &h))
+      wanted = &shrunk_view;
+   if (wanted != view)
+      view->release();
+   view = wanted;
 }
 
 static bool open_mode(bool fullscreen)
 {
-   int card = fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
-   if (!scaled())
-      view_release();   /* a scale given up (the benchmarks do) */
+   choose_view(fullscreen);
    window_events_before_mode();
-   if (scaled() ? !view_open(fullscreen) : set_gfx_mode(card, 640, 480, 0, 0) != 0)
+   const VIEW *serving = view->open(fullscreen);
+   if (!serving)
       return false;
+   /* A view that cannot serve handed over to the library's, for good. */
+   scaled_refused = scaled_refused || serving != view;
+   view = serving;
    in_fullscreen = fullscreen;
    window_events_attach();
    return true;
 }
 
-/* Without a scale, full screen is the library's window over the whole X
- * screen, the picture centred in it.  The screen's size is asked afresh,
- * on a short connection: it may have changed since the game started.
- * True when it cannot be asked. */
-static bool screen_holds_picture(int *w, int *h)
-{
-   Display *d = XOpenDisplay(NULL);
-   if (!d)
-      return true;
-   *w = DisplayWidth(d, DefaultScreen(d));
-   *h = DisplayHeight(d, DefaultScreen(d));
-   XCloseDisplay(d);
-   return *w >= PICTURE_W && *h >= PICTURE_H;
-}
-
-/* Full screen fills the X screen, or with a scale the monitor the window
- * is on: on one smaller than the picture it would cut the picture off,
- * so the game stays in (or opens) its window, and the line says why,
- * ending in `then`. */
+/* With a scale, full screen fills the monitor the window is on: on one
+ * smaller than the picture it would cut the picture off, so the game
+ * stays in (or opens) its window, and the line says why, ending in
+ * `then`.  Without, the shrunk view fits any desktop. */
 static bool too_small_for_fullscreen(const char *then)
 {
    int w, h;
-   if (scaled() ? view_fullscreen_fits(&w, &h) : screen_holds_picture(&w, &h))
+   choose_view(true);
+   if (view->fullscreen_fits(&w, &h))
       return false;
    fprintf(stderr, "vorago: cannot open full screen: the desktop (%dx%d) is smaller than "
            "the %dx%d picture; %s\n", w, h, PICTURE_W, PICTURE_H, then);
@@ -81,9 +93,9 @@ bool display_open(void)
       return true;
    if (open_mode(false))
       return true;
-   int w = 640, h = 480;
-   if (scaled())
-      view_window_size(&w, &h);
+   int w, h;
+   choose_view(false);
+   view->window_size(&w, &h);
    fprintf(stderr, "vorago: cannot open a %dx%d window: %s\n", w, h, allegro_error);
    return false;
 }
@@ -104,6 +116,7 @@ static const char *attempt(bool fullscreen, bool was_fullscreen)
 void display_go_headless(void)
 {
    headless = true;
+   choose_view(false);
 }
 
 void display_switch(bool fullscreen)
@@ -136,27 +149,22 @@ bool display_is_open(void)
 
 void display_take_input(void)
 {
-   if (scaled() && !headless)
-      library_input_take();
+   view->take_input();
 }
 
 void display_spare_rounds(bool sound_in_rounds)
 {
-   if (scaled() && !headless && !sound_in_rounds && view_by_server())
-      library_input_rounds_rare();
+   view->spare_rounds(sound_in_rounds);
 }
 
 void display_show(BITMAP *frame)
 {
-   if (!screen)
-      return;
-   if (scaled())
-      view_show(frame);
-   else
-      blit(frame, screen, 0, 0, 0, 0, W(), H());
+   if (screen)
+      view->show(frame);
 }
 
 void display_release(void)
 {
-   view_release();
+   view->release();
+   desktop_close();
 }

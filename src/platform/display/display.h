@@ -11,8 +11,8 @@
 bool display_open(void);
 
 /* F and W: reopen full screen or windowed.  F on a desktop smaller than
- * the picture (with a scale, on a monitor smaller than it) leaves the
- * game in its window with one line.
+ * the picture shows it smaller; with a scale, on a monitor smaller than
+ * it, F leaves the game in its window with one line.
  * When the requested mode fails,
  * the mode the game was in is reopened (or else a window), and one line
  * says what failed and what the game is in now; when nothing opens, one
@@ -41,8 +41,8 @@ void display_spare_rounds(bool sound_in_rounds);
 /* Copies the frame to the screen, if one is open. */
 void display_show(BITMAP *frame);
 
-/* Shutdown: the display's own bitmaps go (none without --scale); the
- * library must still be up. */
+/* Shutdown: the display's own bitmaps and connections go; the library
+ * must still be up. */
 void display_release(void);
 
 #endif

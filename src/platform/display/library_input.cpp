@@ -20,22 +20,21 @@
 #include <poll.h>
 #include <sys/prctl.h>
 
-#include <allegro.h>
-#include <xalleg.h>
-#include <allegro/platform/aintunix.h>
+#include <X11/Xlib.h>
 
 #include "platform/display/library_input.h"
+#include "platform/display/x_driver.h"
 
 void library_input_take(void)
 {
-   if (!_xwin.display)
+   Display *d = x_driver_connection();
+   if (!d)
       return;
    /* Events that one of the game's own calls on this connection read
     * from the socket wait in Xlib's queue instead. */
-   struct pollfd p = {ConnectionNumber(_xwin.display), POLLIN, 0};
-   if ((poll(&p, 1, 0) > 0 && (p.revents & POLLIN))
-       || XEventsQueued(_xwin.display, QueuedAlready) > 0)
-      _xwin_handle_input();
+   struct pollfd p = {ConnectionNumber(d), POLLIN, 0};
+   if ((poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) || XEventsQueued(d, QueuedAlready) > 0)
+      x_driver_take_events();
 }
 
 /* How late the input thread's 1 ms sleeps may end once its rounds are
@@ -56,7 +55,6 @@ static void stretch_rounds(int)
 void library_input_rounds_rare(void)
 {
    static bool asked = false;
-   if (asked || !_unix_bg_man || !_unix_bg_man->multi_threaded)
-      return;
-   asked = _unix_bg_man->register_func(stretch_rounds) == 0;
+   if (!asked)
+      asked = x_driver_add_to_rounds(stretch_rounds);
 }

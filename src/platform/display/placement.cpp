@@ -1,4 +1,4 @@
-/* Pure arithmetic: the desktop is asked in server_view.cpp. */
+/* Pure arithmetic: the desktop is asked in desktop.cpp. */
 #include <algorithm>
 
 #include "platform/display/placement.h"

@@ -1,10 +1,10 @@
 /* Where a scaled window opens and how large: on one monitor, inside the
  * work area's part of it, centred, its frame and all.  Pure arithmetic
- * over what the desktop tells (server_view.cpp asks it). */
+ * over what the desktop tells (desktop.cpp asks it). */
 #ifndef VORAGO_PLACEMENT_H
 #define VORAGO_PLACEMENT_H
 
-#include "platform/display/work_area.h"
+#include "platform/display/desktop.h"
 
 /* Room left for a window manager's frame (title bar and borders) when it
  * does not say how large its frame is. */
@@ -14,16 +14,6 @@
 /* Room left above and below for panels, on a desktop whose window
  * manager publishes no work area (weston's XWayland, wlroots). */
 #define PANEL_ROOM          32
-
-/* What the desktop tells of the monitor a window opens on. */
-typedef struct DESK {
-   AREA monitor;              /* the monitor the window opens on */
-   bool has_work_area;
-   AREA work;                 /* the work area's part on that monitor */
-   bool managed;              /* a window manager frames the window */
-   bool has_frame;
-   int frame[4];              /* left, right, top, bottom, as the manager gives them */
-} DESK;
 
 /* Where the window and its frame may lie, and the frame's sides. */
 typedef struct ROOM {

@@ -38,6 +38,11 @@ void scale_place(bool fit, int w, int h, PLACEMENT *p)
        * hundreds of megabytes. */
       scale_fit_size(std::min(w, PICTURE_W * SCALE_MAX), std::min(h, PICTURE_H * SCALE_MAX),
                      &p->w, &p->h);
+      /* A full screen smaller than the picture shows all of it, smaller. */
+      if (w < PICTURE_W || h < PICTURE_H) {
+         p->w = std::max(4, std::min(w, h * PICTURE_W / PICTURE_H) / 4 * 4);
+         p->h = p->w / 4 * 3;
+      }
       p->whole = (p->w + PICTURE_W - 1) / PICTURE_W;
    }
    else {
@@ -65,7 +70,7 @@ template <int N> static void enlarge_by(BITMAP *src, const uint32_t *lut, uint32
    }
 }
 
-void enlarge_pixels(BITMAP *src, const uint32_t *lut, uint32_t *dst, int pitch, int n)
+void scale_enlarge(BITMAP *src, const uint32_t *lut, uint32_t *dst, int pitch, int n)
 {
    switch (n) {
    case 1: enlarge_by<1>(src, lut, dst, pitch); break;

@@ -23,7 +23,8 @@ void scale_fit_size(int w, int h, int *fit_w, int *fit_h);
  * first enlarged `whole` times (nearest neighbour).  With whole scales,
  * the largest that fits, centred; with `fit`, the largest 4:3 area,
  * centred, and `whole` the scale just above it (the enlarged picture is
- * then smoothed down to the area). */
+ * then smoothed down to the area); in a window smaller than the picture,
+ * the largest 4:3 area it holds, `whole` 1. */
 typedef struct PLACEMENT {
    int x, y, w, h;
    int whole;
@@ -33,6 +34,6 @@ void scale_place(bool fit, int w, int h, PLACEMENT *p);
 /* Repeats every pixel of the 8-bit memory bitmap src n times each way
  * into 32-bit pixels through lut: dst holds 640n x 480n pixels (for an
  * src of 640x480), `pitch` pixels apart from one row to the next. */
-void enlarge_pixels(BITMAP *src, const uint32_t *lut, uint32_t *dst, int pitch, int n);
+void scale_enlarge(BITMAP *src, const uint32_t *lut, uint32_t *dst, int pitch, int n);
 
 #endif

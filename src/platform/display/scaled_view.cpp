@@ -1,23 +1,25 @@
 /* The library always opens its 640x480 window here; the X server then
  * shows the picture at the window's size (server_view.cpp), and F and W
- * ask the window manager for full screen and back, so neither changes the
- * library's display.  When the server's view cannot start, the library
- * shows the 640x480 picture as without a scale. */
+ * ask the window manager for full screen and back (desktop.cpp), so
+ * neither changes the library's display.  When the server's view cannot
+ * start, the library's view takes over.  The shrunk view is the same in
+ * full screen alone, placed as with --scale fit. */
 #include <cstdio>
 
-#include <X11/Xlib.h>
-
-#include "platform/display/monitors.h"
+#include "platform/display/desktop.h"
+#include "platform/display/library_input.h"
+#include "platform/display/library_view.h"
 #include "platform/display/placement.h"
 #include "platform/display/scale.h"
 #include "platform/display/scaled_view.h"
 #include "platform/display/server_view.h"
+#include "platform/display/x_driver.h"
 #include "platform/game_facts.h"
 #include "platform/process/options.h"
 
-static int placed_for = 0;          /* the options.scale the window was placed for */
+static bool shrinking = false;      /* the shrunk view is open, not the scaled one */
+static int placed_for = 0;          /* the scale the window was placed for */
 static int window_w = PICTURE_W, window_h = PICTURE_H;
-static bool library_only = false;   /* the server's view could not start */
 static bool in_fullscreen = false;
 static AREA placed = {0, 0, 0, 0};  /* the frame's outer corner and the inside's size, as last placed */
 static ROOM placed_room;            /* the room, and the frame, it was placed in */
@@ -26,7 +28,13 @@ static ROOM placed_room;            /* the room, and the frame, it was placed in
 static bool monitors_changed_in_full = false;
 static bool check_when_configured = false;
 
-void view_window_size(int *w, int *h)
+/* The scale the window is placed for. */
+static int scale_asked(void)
+{
+   return shrinking ? SCALE_FIT : options.scale;
+}
+
+static void window_size(int *w, int *h)
 {
    *w = window_w;
    *h = window_h;
@@ -44,10 +52,10 @@ static void place_window(bool by_window)
 {
    static bool told = false;
    DESK desk;
-   server_view_desk(&desk, by_window);
+   desktop_desk(&desk, by_window);
    ROOM room;
    placement_room(desk, &room);
-   int n = placement_size(options.scale, room, &window_w, &window_h);
+   int n = placement_size(scale_asked(), room, &window_w, &window_h);
    if (options.scale > 0 && n < options.scale && !told) {
       fprintf(stderr, "vorago: --scale %d does not fit the work area of the %dx%d monitor; "
               "playing at --scale %d\n", options.scale, desk.monitor.w, desk.monitor.h, n);
@@ -55,57 +63,66 @@ static void place_window(bool by_window)
    }
    int x, y;
    placement_centre(room, window_w, window_h, &x, &y);
-   server_view_place(x, y, window_w, window_h);
-   placed_for = options.scale;
+   desktop_place(x, y, window_w, window_h);
+   placed_for = scale_asked();
    placed = AREA{x, y, window_w, window_h};
    placed_room = room;
 }
 
-bool view_fullscreen_fits(int *w, int *h)
+static bool fullscreen_fits(int *w, int *h)
 {
    AREA m;
    if (server_view_running())
-      server_view_monitor(&m);
-   else {
-      Display *d = XOpenDisplay(NULL);
-      if (!d)
-         return true;
-      monitor_of(d, NULL, &m);
-      XCloseDisplay(d);
-   }
+      desktop_window_monitor(&m);
+   else if (!desktop_primary_monitor(&m))
+      return true;
    *w = m.w;
    *h = m.h;
    return *w >= PICTURE_W && *h >= PICTURE_H;
 }
 
-bool view_open(bool fullscreen)
+static void release(void)
 {
-   if (library_only) {
-      int card = fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
-      return set_gfx_mode(card, PICTURE_W, PICTURE_H, 0, 0) == 0;
-   }
+   server_view_stop();
+   desktop_follow(0);
+}
+
+static const VIEW *open_view(bool fullscreen)
+{
    if (!screen || !server_view_running()) {
-      server_view_stop();
+      release();
       if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, PICTURE_W, PICTURE_H, 0, 0) != 0)
-         return false;
-      if (!server_view_start(options.scale == SCALE_FIT)) {
-         library_only = true;
-         return fullscreen ? view_open(true) : true;
-      }
+         return NULL;
+      if (!server_view_start(scale_asked() == SCALE_FIT))
+         return fullscreen ? library_view.open(true) : &library_view;
+      desktop_follow(x_driver_top_window());
       place_window(false);
    }
-   else if (placed_for != options.scale)
+   else if (placed_for != scale_asked())
       place_window(false);
    if (in_fullscreen && !fullscreen) {
       /* What came before the switch says nothing of the window after. */
-      if (server_view_news() & NEWS_MONITORS)
+      if (desktop_news() & NEWS_MONITORS)
          monitors_changed_in_full = true;
       check_when_configured = monitors_changed_in_full;
       monitors_changed_in_full = false;
    }
-   server_view_fullscreen(fullscreen);
+   desktop_fullscreen(fullscreen);
    in_fullscreen = fullscreen;
-   return true;
+   return shrinking ? &shrunk_view : &scaled_view;
+}
+
+static const VIEW *open_scaled(bool fullscreen)
+{
+   shrinking = false;
+   return open_view(fullscreen);
+}
+
+/* Always full screen, whatever the monitor's size. */
+static const VIEW *open_shrunk(bool)
+{
+   shrinking = true;
+   return open_view(true);
 }
 
 /* A frame that changed round a window still where it was placed (the
@@ -115,7 +132,7 @@ bool view_open(bool fullscreen)
 static void follow_frame(void)
 {
    DESK desk;
-   server_view_desk(&desk, true);
+   desktop_desk(&desk, true);
    /* Only a window manager's frame changes; one gone since leaves the
     * window where it is, where the player may have moved it. */
    if (!desk.managed)
@@ -126,7 +143,7 @@ static void follow_frame(void)
        room.top == placed_room.top && room.bottom == placed_room.bottom)
       return;
    /* The manager puts the frame's outer corner where it was asked. */
-   AREA now = server_view_window();
+   AREA now = desktop_window();
    if (now.x - room.left == placed.x && now.y - room.top == placed.y && now.w == placed.w &&
        now.h == placed.h)
       place_window(true);
@@ -138,12 +155,12 @@ static void follow_frame(void)
 static void follow_monitors(void)
 {
    if (in_fullscreen) {
-      server_view_refit();
+      desktop_refit();
       return;
    }
-   AREA now = server_view_window();
+   AREA now = desktop_window();
    DESK desk;
-   server_view_desk(&desk, true);
+   desktop_desk(&desk, true);
    ROOM room;
    placement_room(desk, &room);
    const AREA &a = room.area;
@@ -152,10 +169,10 @@ static void follow_monitors(void)
       place_window(true);
 }
 
-/* Follows what changed on the desktop, seen by the server view's thread. */
+/* Follows what changed on the desktop since the frame before. */
 static void follow_desktop(void)
 {
-   int news = server_view_news();
+   int news = desktop_news();
    if (check_when_configured && (news & NEWS_CONFIGURED) && !in_fullscreen) {
       check_when_configured = false;
       news |= NEWS_MONITORS;
@@ -168,22 +185,25 @@ static void follow_desktop(void)
       follow_frame();
 }
 
-bool view_by_server(void)
+static void spare_rounds(bool sound_in_rounds)
 {
-   return !library_only && server_view_running();
+   if (!sound_in_rounds && server_view_running())
+      library_input_rounds_rare();
 }
 
-void view_show(BITMAP *frame)
+static void show_scaled(BITMAP *frame)
 {
-   if (library_only) {
-      blit(frame, screen, 0, 0, 0, 0, PICTURE_W, PICTURE_H);
-      return;
-   }
    follow_desktop();
    server_view_show(frame);
 }
 
-void view_release(void)
-{
-   server_view_stop();
-}
+static bool always_fits(int *, int *) { return true; }
+
+const VIEW scaled_view = {
+   open_scaled, fullscreen_fits, window_size, library_input_take, spare_rounds, show_scaled,
+   release,
+};
+
+const VIEW shrunk_view = {
+   open_shrunk, always_fits, window_size, library_input_take, spare_rounds, show_scaled, release,
+};

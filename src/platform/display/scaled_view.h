@@ -2,37 +2,27 @@
  * resizable, with the X server showing the picture at the window's size:
  * at the largest whole scale that fits, or with --scale fit the largest
  * 4:3 area, centred on black.  Full screen is the same window made full
- * screen by the window manager on its monitor.  Only display.cpp calls
- * these. */
+ * screen by the window manager on its monitor. */
 #ifndef VORAGO_SCALED_VIEW_H
 #define VORAGO_SCALED_VIEW_H
 
-#include <allegro.h>
+#include "platform/display/view.h"
 
-/* Opens the window (the first time, or after a failed switch closed it)
- * and makes it full screen or a window; false when set_gfx_mode failed
- * (the old display is then closed, as for any failed switch).  The first
- * call settles the window's size (auto and fit ask the desktop then); a
- * later change of options.scale (the benchmarks make one) settles it
- * again. */
-bool view_open(bool fullscreen);
+/* Opening: the library's window (the first time, or after a failed
+ * switch closed it), then full screen or the window; the first opening
+ * settles the window's size (auto and fit ask the desktop then), and so
+ * does a later change of options.scale (the benchmarks make one).  When
+ * the server's picture cannot start, it hands over to the library's
+ * view.  Full screen fits when the monitor the window is on (before the
+ * window, the primary one) holds the picture.  Before the ticks read the
+ * keys, the library takes the key events already sent to it; once the
+ * display and the sound have started, its input rounds are made rare
+ * unless its own sound driver writes in them. */
+extern const VIEW scaled_view;
 
-/* Whether the monitor the window is on (before the window, the primary
- * one; its size in *w, *h) can hold the whole 640x480 picture; true when
- * the display cannot say. */
-bool view_fullscreen_fits(int *w, int *h);
-
-/* The size of the window view_open(false) opens. */
-void view_window_size(int *w, int *h);
-
-/* Whether the X server shows the picture through the game's own
- * connection (false: the library's window shows it, 640x480). */
-bool view_by_server(void);
-
-/* Shows the 640x480 frame at the window's size. */
-void view_show(BITMAP *frame);
-
-/* Closes the server's view, if any; before the library exits. */
-void view_release(void);
+/* Without a scale, full screen on a desktop smaller than the picture: the
+ * same view, opened in full screen only, the whole picture shown at the
+ * largest 4:3 size the monitor holds. */
+extern const VIEW shrunk_view;
 
 #endif

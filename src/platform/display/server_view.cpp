@@ -27,18 +27,16 @@
 #include <sys/shm.h>
 
 #include <allegro.h>
-#include <xalleg.h>
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/Xrender.h>
 #include <X11/extensions/shape.h>
 
-#include "platform/display/monitors.h"
+#include "platform/display/library_view.h"
 #include "platform/display/scale.h"
 #include "platform/display/server_view.h"
 #include "platform/display/window_events.h"
+#include "platform/display/x_driver.h"
 #include "platform/game_facts.h"
 
 namespace {
@@ -80,19 +78,12 @@ BITMAP *kept = NULL;
 bool have_kept = false;
 int win_w = PICTURE_W, win_h = PICTURE_H;
 PLACEMENT place = {0, 0, PICTURE_W, PICTURE_H, 1};
-bool full = false;
-bool full_by_manager = false; /* full screen was asked of a window manager */
-AREA saved = {0, 0, 0, 0};    /* the window before full screen */
 
 std::mutex lock;
 std::thread watcher;
 std::atomic<bool> stopping(false);
 std::condition_variable resting;   /* the watcher's rest while frames come */
 bool frame_came = false;           /* since the watcher last looked; under the lock */
-/* What the watcher saw that the main thread should follow (NEWS_*). */
-std::atomic<int> news(0);
-Atom frame_atom = None;
-int randr_events = -1;        /* RandR's first event code */
 
 int shift_of(unsigned long mask)
 {
@@ -104,8 +95,8 @@ int shift_of(unsigned long mask)
    return s;
 }
 
-/* The palette's colours as the window's pixels: 6-bit components widened
- * as the library widens them for the display. */
+/* The palette's colours as the window's pixels, each component widened
+ * from 6 bits as the library widens it for the display. */
 void make_lut(void)
 {
    PALETTE pal;
@@ -116,9 +107,7 @@ void make_lut(void)
    int rs = shift_of(visual->red_mask), gs = shift_of(visual->green_mask),
        bs = shift_of(visual->blue_mask);
    for (int i = 0; i < 256; i++)
-      lut[i] = ((uint32_t)_rgb_scale_6[pal[i].r & 63] << rs) |
-               ((uint32_t)_rgb_scale_6[pal[i].g & 63] << gs) |
-               ((uint32_t)_rgb_scale_6[pal[i].b & 63] << bs);
+      lut[i] = ((uint32_t)getr8(i) << rs) | ((uint32_t)getg8(i) << gs) | ((uint32_t)getb8(i) << bs);
    have_lut = true;
 }
 
@@ -300,7 +289,7 @@ void send_kept(void)
    if (!have_kept || !have_lut || !b->image || place.w == 0)
       return;
    wait_until_read(b);
-   enlarge_pixels(kept, lut, (uint32_t *)b->image->data, b->image->bytes_per_line / 4,
+   scale_enlarge(kept, lut, (uint32_t *)b->image->data, b->image->bytes_per_line / 4,
                   render ? 1 : place.whole);
    last = 1 - last;
    have_frame = true;
@@ -332,19 +321,8 @@ void resized(int w, int h)
 
 void handle(const XEvent &e)
 {
-   if (e.type == PropertyNotify && e.xproperty.window == top && e.xproperty.atom == frame_atom)
-      news.fetch_or(NEWS_FRAME);
-   else if ((e.type == ConfigureNotify && e.xconfigure.window == DefaultRootWindow(d)) ||
-            (randr_events >= 0 && (e.type == randr_events + RRScreenChangeNotify ||
-                                   e.type == randr_events + RRNotify))) {
-      if (e.type == randr_events + RRScreenChangeNotify)
-         XRRUpdateConfiguration(const_cast<XEvent *>(&e));
-      news.fetch_or(NEWS_MONITORS);
-   }
-   else if (e.type == ConfigureNotify && e.xconfigure.window == top) {
-      news.fetch_or(NEWS_CONFIGURED);
+   if (e.type == ConfigureNotify && e.xconfigure.window == top)
       resized(e.xconfigure.width, e.xconfigure.height);
-   }
    else if (e.type == Expose && e.xexpose.window == own && e.xexpose.count == 0)
       paint();
    else if (e.type == completion)
@@ -390,77 +368,6 @@ void watch(void)
    }
 }
 
-/* The top-level's place on the screen, asked of the server: a size just
- * asked for is not yet known here from its ConfigureNotify. */
-AREA window_area(void)
-{
-   int x = 0, y = 0;
-   Window child;
-   XWindowAttributes wa;
-   XGetWindowAttributes(d, top, &wa);
-   XTranslateCoordinates(d, top, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-   return AREA{x, y, wa.width, wa.height};
-}
-
-/* The one window a _NET_SUPPORTING_WM_CHECK property on w names, or None. */
-Window check_window(Atom check, Window w)
-{
-   Atom type = None;
-   int format = 0;
-   unsigned long n = 0, after = 0;
-   unsigned char *data = NULL;
-   Window named = None;
-   if (XGetWindowProperty(d, w, check, 0, 1, False, XA_WINDOW, &type, &format, &n, &after,
-                          &data) == Success &&
-       data && type == XA_WINDOW && format == 32 && n == 1)
-      named = (Window)*reinterpret_cast<unsigned long *>(data);
-   if (data)
-      XFree(data);
-   return named;
-}
-
-/* A window manager that follows the EWMH names a window of its own on the
- * root, and that window names itself.  One that ended (openbox, killed or
- * not) leaves the root's property behind, naming a window that is gone,
- * or by now another client's: only a window that is there and names
- * itself tells of a manager that is there. */
-bool window_manager(void)
-{
-   Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
-   if (check == None)
-      return false;
-   Window named = check_window(check, DefaultRootWindow(d));
-   if (named == None)
-      return false;
-   window_events_expect_errors(d);
-   Window itself = check_window(check, named);
-   bool gone = window_events_errors_seen(d);
-   return !gone && itself == named;
-}
-
-/* The window's _NET_WM_STATE less FULLSCREEN: a window manager that
- * made it full screen and ended has no say any more, and one that comes
- * later must not take the window for full screen. */
-void drop_fullscreen_state(Atom state, Atom fullscreen)
-{
-   Atom type = None;
-   int format = 0;
-   unsigned long n = 0, after = 0;
-   unsigned char *data = NULL;
-   if (XGetWindowProperty(d, top, state, 0, 64, False, XA_ATOM, &type, &format, &n, &after,
-                          &data) == Success &&
-       data && type == XA_ATOM && format == 32) {
-      unsigned long *atoms = reinterpret_cast<unsigned long *>(data);
-      unsigned long kept = 0;
-      for (unsigned long i = 0; i < n; i++)
-         if (atoms[i] != fullscreen)
-            atoms[kept++] = atoms[i];
-      XChangeProperty(d, top, state, XA_ATOM, 32, PropModeReplace, data, (int)kept);
-   }
-   if (data)
-      XFree(data);
-}
-
 /* Whether the 32-bit pixels this file writes suit the window's visual. */
 bool visual_fits(void)
 {
@@ -501,17 +408,20 @@ void close_connection(void)
 
 bool server_view_start(bool fit_picture)
 {
-   d = XOpenDisplay(XDisplayString(_xwin.display));
+   Display *library = x_driver_connection();
+   if (!library)
+      return false;
+   d = XOpenDisplay(XDisplayString(library));
    if (!d) {
       /* A server that has just gone refuses a connection too: the
        * library's own then meets the loss, which ends the game with its
        * one line, rather than this one and then that. */
-      XSync(_xwin.display, False);
+      XSync(library, False);
       fprintf(stderr, "vorago: cannot open a second connection to the display; "
               "showing the picture at 640x480\n");
       return false;
    }
-   top = _xwin.wm_window;
+   top = x_driver_top_window();
    fit = fit_picture;
    XWindowAttributes wa;
    XGetWindowAttributes(d, top, &wa);
@@ -546,25 +456,8 @@ bool server_view_start(bool fit_picture)
        XShapeQueryVersion(d, &shape_major, &shape_minor) &&
        (shape_major > 1 || (shape_major == 1 && shape_minor >= 1)))
       XShapeCombineRectangles(d, own, ShapeInput, 0, 0, NULL, 0, ShapeSet, Unsorted);
-   XSelectInput(d, top, StructureNotifyMask | PropertyChangeMask);
-   /* Monitors plugged, unplugged or changed: RandR tells of outputs and
-    * CRTCs, and the server reconfigures the root window when its monitors
-    * change (as xrandr --setmonitor and --delmonitor do). */
-   XSelectInput(d, DefaultRootWindow(d), StructureNotifyMask);
-   if (XRRQueryExtension(d, &randr_events, &error_base))
-      XRRSelectInput(d, DefaultRootWindow(d),
-                     RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
-   else
-      randr_events = -1;
-   frame_atom = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
-   news = 0;
-   /* The library made its window exactly 640x480; any size from that up
-    * will do now. */
-   XSizeHints hints = {};
-   hints.flags = PMinSize;
-   hints.min_width = PICTURE_W;
-   hints.min_height = PICTURE_H;
-   XSetWMNormalHints(d, top, &hints);
+   /* Its size, for ours. */
+   XSelectInput(d, top, StructureNotifyMask);
 
    bool made = false;
    if (render) {
@@ -592,17 +485,6 @@ bool server_view_start(bool fit_picture)
    return true;
 }
 
-int server_view_news(void)
-{
-   return news.exchange(0);
-}
-
-AREA server_view_window(void)
-{
-   std::lock_guard<std::mutex> hold(lock);
-   return window_area();
-}
-
 bool server_view_running(void)
 {
    return d != NULL;
@@ -618,140 +500,7 @@ void server_view_stop(void)
    }
    resting.notify_all();
    watcher.join();
-   full = false;
    close_connection();
-}
-
-/* _NET_FRAME_EXTENTS: left, right, top and bottom, each within reason. */
-static bool frame_extents(int frame[4])
-{
-   Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", True);
-   if (extents == None)
-      return false;
-   Atom type = None;
-   int format = 0;
-   unsigned long n = 0, after = 0;
-   unsigned char *data = NULL;
-   bool found = XGetWindowProperty(d, top, extents, 0, 4, False, XA_CARDINAL, &type, &format,
-                                   &n, &after, &data) == Success &&
-                data && type == XA_CARDINAL && format == 32 && n == 4;
-   if (found) {
-      const long *v = reinterpret_cast<const long *>(data);
-      for (int i = 0; i < 4; i++) {
-         found = found && v[i] >= 0 && v[i] < 1024;
-         frame[i] = (int)v[i];
-      }
-   }
-   if (data)
-      XFree(data);
-   return found;
-}
-
-void server_view_desk(DESK *desk, bool by_window)
-{
-   std::lock_guard<std::mutex> hold(lock);
-   desk->managed = window_manager();
-   AREA at = window_area();
-   if (!desk->managed && !by_window) {
-      /* Placed nowhere yet: the pointer's monitor. */
-      Window root, child;
-      int x, y, wx, wy;
-      unsigned int mask;
-      at = XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask)
-           ? AREA{x, y, 1, 1} : AREA{0, 0, 1, 1};
-   }
-   monitor_of(d, &at, &desk->monitor);
-   desk->has_work_area = work_area_on(d, desk->monitor, &desk->work);
-   desk->has_frame = desk->managed && frame_extents(desk->frame);
-}
-
-void server_view_place(int x, int y, int w, int h)
-{
-   std::lock_guard<std::mutex> hold(lock);
-   XMoveResizeWindow(d, top, x, y, w, h);
-   XFlush(d);
-}
-
-void server_view_monitor(AREA *monitor)
-{
-   std::lock_guard<std::mutex> hold(lock);
-   AREA now = window_area();
-   monitor_of(d, &now, monitor);
-}
-
-/* Full screen, asked of the window manager: `on` adds the state, else
- * removes it. */
-static void ask_fullscreen(bool on)
-{
-   Atom state = XInternAtom(d, "_NET_WM_STATE", False);
-   Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
-   XEvent e = {};
-   e.xclient.type = ClientMessage;
-   e.xclient.window = top;
-   e.xclient.message_type = state;
-   e.xclient.format = 32;
-   e.xclient.data.l[0] = on ? 1 : 0;   /* add or remove */
-   e.xclient.data.l[1] = (long)fullscreen;
-   e.xclient.data.l[3] = 1;            /* from an application */
-   XSendEvent(d, DefaultRootWindow(d), False,
-              SubstructureRedirectMask | SubstructureNotifyMask, &e);
-}
-
-void server_view_refit(void)
-{
-   std::lock_guard<std::mutex> hold(lock);
-   if (!full)
-      return;
-   AREA now = window_area(), m;
-   monitor_of(d, &now, &m);
-   if (now.x == m.x && now.y == m.y && now.w == m.w && now.h == m.h)
-      return;
-   if (full_by_manager) {
-      /* Asked again: the manager covers the monitor as it is now. */
-      ask_fullscreen(false);
-      ask_fullscreen(true);
-   }
-   else
-      XMoveResizeWindow(d, top, m.x, m.y, m.w, m.h);
-   XFlush(d);
-}
-
-void server_view_fullscreen(bool on)
-{
-   std::lock_guard<std::mutex> hold(lock);
-   if (on == full)
-      return;
-   full = on;
-   Atom state = XInternAtom(d, "_NET_WM_STATE", False);
-   Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
-   /* Left the way it was entered while the window manager that took it
-    * there is there; one gone since leaves it to the game. */
-   if (on) {
-      saved = window_area();
-      full_by_manager = window_manager();
-   }
-   if (full_by_manager && (on || window_manager())) {
-      /* A window manager still taking the window up reads its state
-       * from this property and drops a message about a window it does
-       * not yet manage; one that manages it already acts on the message
-       * below. */
-      if (on)
-         XChangeProperty(d, top, state, XA_ATOM, 32, PropModeAppend,
-                         reinterpret_cast<unsigned char *>(&fullscreen), 1);
-      ask_fullscreen(on);
-   }
-   else if (on) {
-      AREA m;
-      monitor_of(d, &saved, &m);
-      XMoveResizeWindow(d, top, m.x, m.y, m.w, m.h);
-   }
-   else {
-      if (full_by_manager)
-         drop_fullscreen_state(state, fullscreen);
-      if (saved.w > 0)
-         XMoveResizeWindow(d, top, saved.x, saved.y, saved.w, saved.h);
-   }
-   XFlush(d);
 }
 
 /* The frame's pixels go into the buffer not sent last (enlarged, without
@@ -769,7 +518,7 @@ void server_view_show(BITMAP *frame)
    /* The watcher may map ours over it meanwhile: this frame then goes
     * unseen, and the next one goes to the server. */
    if (through) {
-      blit(frame, screen, 0, 0, 0, 0, PICTURE_W, PICTURE_H);
+      library_view.show(frame);
       return;
    }
    std::lock_guard<std::mutex> hold(lock);
@@ -781,7 +530,7 @@ void server_view_show(BITMAP *frame)
    make_lut();
    wait_until_read(b);
    int pitch = b->image->bytes_per_line / 4;
-   enlarge_pixels(frame, lut, (uint32_t *)b->image->data, pitch, render ? 1 : place.whole);
+   scale_enlarge(frame, lut, (uint32_t *)b->image->data, pitch, render ? 1 : place.whole);
    last = 1 - last;
    have_frame = true;
    if (render)

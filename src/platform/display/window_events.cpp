@@ -15,10 +15,13 @@
 #include <unistd.h>
 
 #include <allegro.h>
-#include <xalleg.h>
+#include <X11/Xlib.h>
+#include <X11/Xmd.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/shmproto.h>
 
 #include "platform/display/window_events.h"
+#include "platform/display/x_driver.h"
 #include "platform/process/exit_hold.h"
 #include "platform/process/requests.h"
 
@@ -65,8 +68,8 @@ void release_shared_segments(void)
          shmctl(id, IPC_RMID, nullptr);
    }
 #elif defined(ALLEGRO_XWINDOWS_WITH_SHM)
-   if (_xwin.use_shm)
-      shmctl(_xwin.shminfo.shmid, IPC_RMID, nullptr);
+   if (x_driver_image_shared())
+      shmctl(x_driver_image_segment(), IPC_RMID, nullptr);
 #endif
 }
 
@@ -107,13 +110,13 @@ bool library_attach_refused(Display *d, const XErrorEvent *e)
 {
 #ifdef ALLEGRO_XWINDOWS_WITH_SHM
    int opcode = shm_opcode.load();
-   if (d != _xwin.display || opcode == 0 || e->request_code != opcode ||
+   if (d != x_driver_connection() || opcode == 0 || e->request_code != opcode ||
        e->minor_code != X_ShmAttach)
       return false;
-   _xwin.use_shm = 0;
+   x_driver_image_unshared();
    /* The mode before, closed by now, may have had one too. */
    void *earlier = refused_segment;
-   refused_segment = _xwin.shminfo.shmaddr;
+   refused_segment = x_driver_image_memory();
    if (earlier && earlier != refused_segment)
       shmdt(earlier);
    return true;
@@ -152,8 +155,8 @@ void window_events_before_mode(void)
 {
 #ifdef ALLEGRO_XWINDOWS_WITH_SHM
    int opcode = 0, event_base = 0, error_base = 0;
-   if (shm_opcode.load() == 0 && _xwin.display &&
-       XQueryExtension(_xwin.display, "MIT-SHM", &opcode, &event_base, &error_base))
+   Display *d = x_driver_connection();
+   if (shm_opcode.load() == 0 && d && XQueryExtension(d, "MIT-SHM", &opcode, &event_base, &error_base))
       shm_opcode = opcode;
 #endif
 }
@@ -162,7 +165,7 @@ void window_events_attach(void)
 {
 #ifdef ALLEGRO_XWINDOWS_WITH_SHM
    /* A refused mode's segment, once a mode the server shares replaced it. */
-   if (refused_segment && _xwin.use_shm) {
+   if (refused_segment && x_driver_image_shared()) {
       shmdt(refused_segment);
       refused_segment = nullptr;
    }

@@ -7,11 +7,12 @@
 #include <unistd.h>
 
 #include <allegro.h>
-#include <xalleg.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include "platform/display/desktop.h"
 #include "platform/display/window_identity.h"
+#include "platform/display/x_driver.h"
 
 /* The icons make_icons draws (packaging/icons): XPM is C source. */
 #include "vorago.xpm"
@@ -19,15 +20,9 @@
 #include "vorago-64.xpm"
 #include "vorago-128.xpm"
 
-/* The library's X driver makes the window's icon from this XPM when it
- * creates the window; it declares it in none of its headers. */
-extern "C" void *allegro_icon;
-
 void window_identity_prepare(void)
 {
-   allegro_icon = const_cast<char **>(vorago_xpm);
-   /* Despite its name, this sets WM_CLASS (instance, class), not the title. */
-   xwin_set_window_name(WINDOW_RES_NAME, WINDOW_RES_CLASS);
+   x_driver_prepare_window(WINDOW_RES_NAME, WINDOW_RES_CLASS, vorago_xpm);
 }
 
 /* One of make_icons' XPMs appended to `out` as _NET_WM_ICON wants it:
@@ -55,16 +50,14 @@ static void append_icon(const char *const *xpm, std::vector<long> &out)
  * machine the window belongs to (_NET_WM_PID, WM_CLIENT_MACHINE), so that
  * it can be told apart and ended, and the icon at every size drawn
  * (_NET_WM_ICON), which panels and task switchers read rather than the old
- * icon pixmap.  Set over a short connection of the game's own: the
- * library's belongs to its input thread. */
+ * icon pixmap.  Set over the desktop's connection: the library's
+ * belongs to its input thread. */
 static void mark_window(void)
 {
-   if (!_xwin.display || _xwin.wm_window == None)
-      return;
-   Display *d = XOpenDisplay(XDisplayString(_xwin.display));
+   Window w = x_driver_top_window();
+   Display *d = w == None ? NULL : desktop_connection();
    if (!d)
       return;
-   Window w = _xwin.wm_window;
    long pid = (long)getpid();
    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32,
                    PropModeReplace, reinterpret_cast<unsigned char *>(&pid), 1);
@@ -83,7 +76,7 @@ static void mark_window(void)
    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_ICON", False), XA_CARDINAL, 32,
                    PropModeReplace, reinterpret_cast<unsigned char *>(icons.data()),
                    (int)icons.size());
-   XCloseDisplay(d);
+   XFlush(d);
 }
 
 void window_identity_title(const char *what)
