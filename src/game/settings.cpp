@@ -16,7 +16,7 @@
 
 namespace {
 
-/* -1 where the file says nothing. */
+/* -1 where the file says nothing (0 for the scale, as -1 is auto). */
 typedef struct SETTINGS {
    int scale;                 /* 1 .. SCALE_MAX, SCALE_AUTO or SCALE_FIT */
    int fullscreen, mute;      /* 0 or 1 */
@@ -24,7 +24,7 @@ typedef struct SETTINGS {
    int keys[KEY_ACTIONS_MAX]; /* each action's key, 0 when not set */
 } SETTINGS;
 
-SETTINGS settings = {-1, -1, -1, -1, {}};
+SETTINGS settings = {0, -1, -1, -1, {}};
 /* A damaged file is never written over, and a file that could not be
  * written is not tried again: one line a run.  Nothing is written either
  * before the file was looked for (the tests that drive the loop alone). */
@@ -91,7 +91,8 @@ const char *take(void *, const char *section, const char *name, const char *valu
 
 void forget(void)
 {
-   settings.scale = settings.fullscreen = settings.mute = settings.volume = -1;
+   settings.scale = 0;
+   settings.fullscreen = settings.mute = settings.volume = -1;
    memset(settings.keys, 0, sizeof settings.keys);
 }
 
@@ -116,9 +117,9 @@ std::string text_of(void)
 {
    std::string t = "# Vorago's settings (man 6 vorago tells each).  The game rewrites this\n"
                    "# file when M or the volume keys change the sound.\n";
-   if (settings.scale != -1 || settings.fullscreen != -1) {
+   if (settings.scale != 0 || settings.fullscreen != -1) {
       t += "\n[display]\n";
-      if (settings.scale != -1)
+      if (settings.scale != 0)
          t += std::string("scale = ") + scale_text(settings.scale) + "\n";
       if (settings.fullscreen != -1)
          t += std::string("fullscreen = ") + (settings.fullscreen ? "yes" : "no") + "\n";
@@ -151,7 +152,7 @@ void settings_load(void)
       forget();
    /* --scale, else the file's scale, else --default-scale. */
    if (options.scale == 0)
-      options.scale = settings.scale != -1 ? settings.scale : options.default_scale;
+      options.scale = settings.scale != 0 ? settings.scale : options.default_scale;
    if (!options.fullscreen_given && settings.fullscreen != -1)
       options.fullscreen = settings.fullscreen != 0;
 }
