@@ -59,8 +59,9 @@ TEST_F(Keys, NamesReadBackWhateverTheirCase)
    };
    for (const auto &c : cases) {
       EXPECT_EQ(keys_code_of(c.name), c.code) << "\"" << c.name << "\"";
-      if (c.code)
+      if (c.code) {
          EXPECT_EQ(keys_code_of(keys_name_of(c.code)), c.code) << c.name;
+      }
    }
    EXPECT_STREQ(keys_name_of(KEY_F10), "F10");
    EXPECT_STREQ(keys_name_of(KEY_CODE_SHIFT), "Shift");

@@ -25,6 +25,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+/* The command line: a scale, a default scale, and --fullscreen (1) or
+ * --windowed (0) when given (-1: neither). */
+OPTIONS given(int scale, int default_scale, int fullscreen)
+{
+   OPTIONS o = {};
+   o.scale = scale;
+   o.default_scale = default_scale;
+   o.fullscreen = fullscreen == 1;
+   o.fullscreen_given = fullscreen != -1;
+   return o;
+}
+
 class Settings : public ::testing::Test {
 protected:
    std::string home, file;
@@ -125,14 +137,12 @@ TEST_F(Settings, TheCommandLineWinsButForTheDefaultScale)
       int scale;
       bool fullscreen;
    } cases[] = {
-      {"[display]\nscale = 3\n", {false, 2}, 2, false},
-      {"[display]\nscale = 3\n", {false, 0, SCALE_FIT}, 3, false},
-      {"[sound]\nvolume = 5\n", {false, 0, SCALE_FIT}, SCALE_FIT, false},
-      {"[display]\nfullscreen = yes\n", {false, 0, 0, nullptr, nullptr, nullptr, 0, false, true},
-       0, false},
-      {"[display]\nfullscreen = no\n", {true, 0, 0, nullptr, nullptr, nullptr, 0, false, true},
-       0, true},
-      {"[display]\nfullscreen = yes\n", {}, 0, true},
+      {"[display]\nscale = 3\n", given(2, 0, -1), 2, false},
+      {"[display]\nscale = 3\n", given(0, SCALE_FIT, -1), 3, false},
+      {"[sound]\nvolume = 5\n", given(0, SCALE_FIT, -1), SCALE_FIT, false},
+      {"[display]\nfullscreen = yes\n", given(0, 0, 0), 0, false},
+      {"[display]\nfullscreen = no\n", given(0, 0, 1), 0, true},
+      {"[display]\nfullscreen = yes\n", given(0, 0, -1), 0, true},
    };
    for (const auto &c : cases) {
       SCOPED_TRACE(c.text);

@@ -299,7 +299,7 @@ TEST(RecordingReader, EveryKeptInputGetsTheVerdictOfItsName)
             c = ' ';
       std::string prefix = "vorago: " + path + ": ";
       EXPECT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
-      EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(reason, prefix.size()), std::string::npos) << run.err;
       EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
       /* Only a file cut short may still say what it held. */
       if (reason != "cut short") {
