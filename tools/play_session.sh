@@ -61,9 +61,9 @@ steer() {
   k=${keys[RANDOM % 4]}
   case $((RANDOM % 6)) in
     0) for _ in 1 2 3; do press "$k"; moment 2; done ;;
-    1) hold "$micro"; hold "$k"; moment 8; release "$k"; release "$micro" ;;
-    2) hold "$k"; hold "$micro"; moment 4; release "$micro"; moment 4; release "$k" ;;
-    *) hold "$k"; moment 6; release "$k" ;;
+    1) hold "$micro"; hold "$k"; moment 6; release "$k"; release "$micro" ;;
+    2) hold "$k"; hold "$micro"; moment 3; release "$micro"; moment 2; release "$k" ;;
+    *) hold "$k"; moment 3; release "$k" ;;
   esac
 }
 
@@ -87,10 +87,15 @@ extra() {
       case $((RANDOM % 3)) in
         0) press "$pause"; moment 10; press "$pause" ;;
         1) press Pause; moment 10; press Pause ;;
-        2) "$build/tests/window_manager" focus-away >"$work/focus" &
+        # In flight, the game has the focus first (with no window manager
+        # the pointer's place gives it), then another window takes it.
+        2) press "$start"; moment 4
+           xdotool windowfocus --sync "$(current_window)" 2>/dev/null || true
+           "$build/tests/window_manager" focus-away >"$work/focus" &
            helper=$!
            until grep -q focused "$work/focus" 2>/dev/null; do sleep 0.05; done
            moment 10
+           xdotool windowfocus --sync "$(current_window)" 2>/dev/null || true
            kill "$helper"; wait "$helper" 2>/dev/null || true; helper=
            press "$pause" ;;
       esac ;;
@@ -111,28 +116,29 @@ VORAGO_TEST_LOG=$work/live.log start_game "$game_dir" env "${preload[@]}" ./vora
 sleep 1
 end=$((SECONDS + length))
 while [ "$SECONDS" -lt "$end" ]; do
-  # ENTER (or the pad's south button) starts a descent from the title
-  # and the wreck screens; in flight it does nothing.
-  if [ "$style" = pad ] && ((RANDOM % 2)); then
-    pad "button 0 1"; moment 3; pad "button 0 0"
-  else
-    press "$start"
-  fi
-  moment 6
-  # The long style steers gently, in short touches, for long descents.
-  for _ in $(seq $((RANDOM % 12 + 4))); do
-    if [ "$style" = long ]; then
-      k=$([ $((RANDOM % 2)) = 0 ] && echo "$left" || echo "$right")
-      hold "$micro"; hold "$k"; moment 3; release "$k"; release "$micro"; moment 6
-      ((RANDOM % 3)) || { hold "$up"; moment 2; release "$up"; }
-    elif [ "$style" = pad ] && ((RANDOM % 3)); then
-      steer_pad
-    else
-      steer
-    fi
-    moment 4
-  done
-  ((RANDOM % 3)) || extra
+  case $((RANDOM % 10)) in
+    # ENTER (or the pad's south button) starts a descent from the title
+    # and the wreck screens; in flight it does nothing.
+    0 | 1)
+      if [ "$style" = pad ] && ((RANDOM % 2)); then
+        pad "button 0 1"; moment 3; pad "button 0 0"
+      else
+        press "$start"
+      fi ;;
+    2) extra ;;
+    *)
+      # The long style steers gently, in short touches, for long descents.
+      if [ "$style" = long ]; then
+        k=$([ $((RANDOM % 2)) = 0 ] && echo "$left" || echo "$right")
+        hold "$micro"; hold "$k"; moment 2; release "$k"; release "$micro"
+        ((RANDOM % 3)) || { hold "$up"; moment 1; release "$up"; }
+      elif [ "$style" = pad ] && ((RANDOM % 3)); then
+        steer_pad
+      else
+        steer
+      fi ;;
+  esac
+  moment 4
 done
 hold "$quit"; sleep 0.3; release "$quit"
 wait_exit 30
