@@ -64,6 +64,14 @@ const std::string &session_report(void);
  * report, no line on stderr, no test log. */
 void session_set_silent(bool silent);
 
+/* After a reading session: whether the replay parted from its recording
+ * (a block's state check differed), and stopped there. */
+bool session_parted(void);
+
+/* The exit status of --verify and --replay then: the file is good, the
+ * game no longer plays it the same. */
+#define SESSION_PARTED_STATUS   3
+
 /* After a reading session: the last descent that reached its end (from
  * 1; 0 when none did) and its score.  False when the recording was
  * refused; *why then says why. */

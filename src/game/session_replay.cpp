@@ -10,6 +10,7 @@
 #include "game/session.h"
 #include "game/session_replay.h"
 #include "game/session_state.h"
+#include "game/state_check.h"
 #include "platform/display/display.h"
 #include "platform/files/recording.h"
 #include "platform/process/requests.h"
@@ -28,6 +29,7 @@ bool has_next[2];                  /* the next change is loaded, per kind */
 uint64_t next_skip[2];
 int next_code[2];
 bool next_down[2];
+bool parted;                       /* a state check differed */
 
 /* A replay that cannot go on stops where it is: no tick is pending, every
  * key is up, and the loop ends. */
@@ -38,6 +40,31 @@ void fail(const char *text)
    session.failed = true;
    session.stream_over = true;
    game.quit_requested = true;
+}
+
+/* The block just replayed left the state its check holds (a block
+ * without one passes). */
+bool state_agrees(void)
+{
+   uint64_t ticks;
+   uint32_t hash;
+   char text[120];
+   if (!rec_block_check(&reader, &ticks, &hash))
+      return true;
+   if (ticks != session.ticks_total) {
+      snprintf(text, sizeof text, "inconsistent: block %u checks the state after tick %llu, "
+               "not %llu", reader.seq - 1, (unsigned long long)ticks,
+               (unsigned long long)session.ticks_total);
+      fail(text);
+      return false;
+   }
+   if (hash == state_check())
+      return true;
+   snprintf(text, sizeof text, "parts from the recording at tick %llu (block %u's state check)",
+            (unsigned long long)ticks, reader.seq - 1);
+   fail(text);
+   parted = true;
+   return false;
 }
 
 /* Makes a recorded turn ready to take, reading the next block when this
@@ -57,6 +84,8 @@ bool turn_ready(void)
       fail(text);
       return false;
    }
+   if (!state_agrees())
+      return false;
    int got = rec_read_block(&reader);
    if (got < 0) {
       fail(reader.error);
@@ -184,6 +213,7 @@ void session_picture(BITMAP *picture)
 bool replay_start(FILE *f, const char *name)
 {
    has_next[KEY_READS_TICKS] = has_next[KEY_READS_FRAMES] = false;
+   parted = false;
    if (rec_read_header(&reader, f)) {
       session.seed = reader.seed;
       return true;
@@ -269,4 +299,9 @@ bool replay_close(void)
    if (session.failed && !session.silent)
       fprintf(stderr, "vorago: %s: %s\n", session.file_name, session.message);
    return ok && !session.failed;
+}
+
+bool session_parted(void)
+{
+   return parted;
 }

@@ -10,6 +10,7 @@
 
 #include "game/session_state.h"
 #include "game/session_writer.h"
+#include "game/state_check.h"
 #include "platform/files/recording.h"
 
 namespace {
@@ -56,6 +57,14 @@ void to_file(void)
    copied = memory_size;
 }
 
+/* A block ends with a check of the state its last turn left. */
+void close_block(void)
+{
+   rec_put_check(&writer, session.ticks_total, state_check());
+   rec_write_block(&writer);
+   block_turns = block_ticks = 0;
+}
+
 void close_turn(void)
 {
    rec_put_turn(&writer, session.turn_given, session.turn_requests);
@@ -64,8 +73,7 @@ void close_turn(void)
    block_turns++;
    block_ticks += session.turn_given;
    if (block_turns >= REC_BLOCK_TURNS || block_ticks >= REC_BLOCK_TICKS || !rec_has_room(&writer)) {
-      rec_write_block(&writer);
-      block_turns = block_ticks = 0;
+      close_block();
       to_file();
    }
    if (!writer.ok)
@@ -142,7 +150,7 @@ void writer_close(void)
    if (session_mode != SESSION_RECORD)
       return;
    if (block_turns)
-      rec_write_block(&writer);
+      close_block();
    rec_write_end(&writer, session.turns_total, session.ticks_total);
    if (!writer.ok)
       memory_failed();
@@ -152,7 +160,8 @@ void writer_close(void)
 
 /* The recording as it would be had the session ended here: the blocks
  * flushed so far, then the turns since, this open one included, in a block
- * of their own, then the end block.  The writer goes on untouched. */
+ * of their own, then the end block.  The writer goes on untouched.  The
+ * last block has no state check: the turn it ends may not be over. */
 bool writer_cut(std::vector<unsigned char> *out)
 {
    static REC_WRITER cut;

@@ -214,6 +214,6 @@ int game_main(void)
    /* The loop also ends when F or W left no display open. */
    int status = display_is_open() ? 0 : 1;
    if (!session_close())
-      status = 1;
+      status = session_parted() ? SESSION_PARTED_STATUS : 1;
    return shut_down(status);
 }

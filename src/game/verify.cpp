@@ -45,5 +45,7 @@ int verify_main(void)
    main_loop();
    destroy_bitmap(game.buffer);
    game.buffer = nullptr;
-   return session_close() ? 0 : 1;
+   if (session_close())
+      return 0;
+   return session_parted() ? SESSION_PARTED_STATUS : 1;
 }

@@ -8,10 +8,8 @@
 # file-size limit, gives one line and a non-zero status; and the manual
 # page and the README list every option the usage names.
 set -euo pipefail
-build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
-. "$src/tests/e2e/lib/xgame.bash"
-work=$(mktemp -d)
-at_exit 'rm -rf "$work"'
+. "$(dirname "$0")/lib/open.bash" "$@"
+e2e_open
 mkfifo "$work/fifo"
 mkdir "$work/folder"
 

@@ -28,9 +28,8 @@
 # ctest parts: 6
 # ctest cost: 40
 set -euo pipefail
-build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
-. "$src/tests/e2e/lib/xgame.bash"
-. "$src/tests/e2e/lib/outside.bash"
+. "$(dirname "$0")/lib/open.bash" "$@"
+e2e_open --outside
 
 # part:screen size; each part runs this script again, on its own server
 # (ctest runs them side by side, one a test).

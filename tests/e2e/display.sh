@@ -4,19 +4,14 @@
 # playing; F and W pressed over and over for a second reopen the display
 # on every press without a crash, and frames resume when they stop.
 set -euo pipefail
-build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
-. "$src/tests/e2e/lib/xgame.bash"
-ensure_xvfb "$@"
-
-work=$(mktemp -d)
+. "$(dirname "$0")/lib/open.bash" "$@"
 grabber=
-at_exit 'kill_children 9 ${game_pid:-} $grabber 2>/dev/null || true; rm -rf "$work"'
+e2e_open --x '$grabber'
 
 render_titles
 alive() { kill -0 "$game_pid" 2>/dev/null || fail "the game died: $(cat "$work/stderr")"; }
 
-mkdir "$work/game"
-cp "$build/vorago" "$src"/data/*.wav "$work/game/"
+install_game
 start_game "$work/game" ./vorago
 
 echo "== F while another client holds the keyboard"

@@ -9,14 +9,9 @@
 # ctest parts: 4
 # ctest cost: 65
 set -euo pipefail
-build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
-. "$src/tests/e2e/lib/xgame.bash"
-. "$src/tests/e2e/lib/outside.bash"
-
-work=$(mktemp -d)
+. "$(dirname "$0")/lib/open.bash" "$@"
 xvfb_pid=
-at_exit 'kill_children 9 ${game_pid:-} ${wm_pid:-} $xvfb_pid 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"'
-install_game
+e2e_open --outside --wait --game '${wm_pid:-}' '$xvfb_pid'
 screens=(title flight wreck)
 
 # way | what it is called in a failure | how it is done

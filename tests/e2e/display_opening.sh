@@ -12,14 +12,9 @@
 # ctest parts: 2
 # ctest cost: 45
 set -euo pipefail
-build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
-. "$src/tests/e2e/lib/xgame.bash"
-. "$src/tests/e2e/lib/outside.bash"
-
-work=$(mktemp -d)
+. "$(dirname "$0")/lib/open.bash" "$@"
 xvfb_pid=
-trap 'kill_children 9 ${game_pid:-} ${wm_pid:-} $xvfb_pid 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
-install_game
+e2e_open --outside --wait --game '${wm_pid:-}' '$xvfb_pid'
 
 server_down() {
   window_manager_down

@@ -5,12 +5,8 @@
 # with status 0; missing or broken sound files are reported and the game
 # plays on in silence; with no display to open it says so and exits 1.
 set -euo pipefail
-build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
-. "$src/tests/e2e/lib/xgame.bash"
-ensure_xvfb "$@"
-
-work=$(mktemp -d)
-at_exit 'kill_children 9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"'
+. "$(dirname "$0")/lib/open.bash" "$@"
+e2e_open --x
 
 render_titles
 

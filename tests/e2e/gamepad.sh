@@ -17,17 +17,11 @@
 #    mapping file of 45,000 lines (SDL's reading of it grows with the
 #    square of its lines): the game flies, and ESC or SIGTERM ends it.
 set -euo pipefail
-build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
-. "$src/tests/e2e/lib/xgame.bash"
-. "$src/tests/e2e/lib/outside.bash"
-ensure_xvfb "$@"
+. "$(dirname "$0")/lib/open.bash" "$@"
+e2e_open --outside --x --game
 
 # The sanitizer build wants its runtime first; the preloaded tools come before it.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
-work=$(mktemp -d)
-at_exit 'kill_children 9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"'
-install_game
-
 echo "== the loop on virtual pads, frame by frame"
 VORAGO_PAD_WORK=$work timeout 120 "$build/tests/vorago_pad_test" \
   || fail "the loop on the pads (status $?)"

@@ -14,17 +14,13 @@
 # library gives none: it was empty); without a display to reach
 # the line tells an unset DISPLAY from one that cannot be reached.
 set -euo pipefail
-build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
-. "$src/tests/e2e/lib/xgame.bash"
-ensure_xvfb "$@"
+. "$(dirname "$0")/lib/open.bash" "$@"
+helpers=()
+e2e_open --x --wait '${helpers[@]+"${helpers[@]}"}'
 
 # The leak check at exit is made once, with the refused sound files.
 with_leak_check=$(leak_check)
 ASAN_OPTIONS=$(no_leak_check); export ASAN_OPTIONS
-
-work=$(mktemp -d)
-helpers=()
-at_exit '{ kill_children 9 ${game_pid:-} ${helpers[@]+"${helpers[@]}"}; wait; } 2>/dev/null; rm -rf "$work"'
 
 render_titles
 probe=$build/tests/liballegro_probe.so

@@ -16,15 +16,8 @@
 # kept once the lock is free, the game's frames going on meanwhile; a
 # proof of each is remembered.
 set -euo pipefail
-build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
-. "$src/tests/e2e/lib/xgame.bash"
-ensure_xvfb "$@"
-
-work=$(mktemp -d)
-at_exit 'kill_children 9 ${game_pid:-} 2>/dev/null || true; [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"'
-game_dir=$work/game
-mkdir "$game_dir"
-cp "$build/vorago" "$src"/data/*.wav "$game_dir/"
+. "$(dirname "$0")/lib/open.bash" "$@"
+e2e_open --x --game
 export XDG_STATE_HOME=$work/state TZ=UTC
 kept=$XDG_STATE_HOME/vorago
 

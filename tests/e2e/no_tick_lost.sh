@@ -3,12 +3,12 @@
 # 100 Hz timer, the real loop, the display reopened) while a CPU hog keeps
 # every core busy.
 set -euo pipefail
-build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
-. "$src/tests/e2e/lib/xgame.bash"
-ensure_xvfb "$@"
+. "$(dirname "$0")/lib/open.bash" "$@"
+e2e_open --x
 
+# The hogs are asked to stop (stress-ng ends its workers then).
 hogs=()
-at_exit 'for p in "${hogs[@]}"; do kill "$p" 2>/dev/null || true; done'
+at_exit 'for p in "${hogs[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"'
 if command -v stress-ng >/dev/null; then
   stress-ng --cpu "$(nproc)" --timeout 300s --quiet &
   hogs+=($!)

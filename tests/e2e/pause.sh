@@ -10,17 +10,11 @@
 # code runs under the sanitizers in the taps and gamepad tests)
 # ctest cost: 100
 set -euo pipefail
-build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
-. "$src/tests/e2e/lib/xgame.bash"
-. "$src/tests/e2e/lib/outside.bash"
 # Room for the 1280x960 window.
 xvfb_screen=1920x1080x24
-ensure_xvfb "$@"
-
-work=$(mktemp -d)
+. "$(dirname "$0")/lib/open.bash" "$@"
 focus=
-at_exit 'kill_children 9 ${game_pid:-} $focus ${wm_pid:-} 2>/dev/null || true; rm -rf "$work"'
-install_game
+e2e_open --outside --x --game '$focus' '${wm_pid:-}'
 
 expect_paused() {
   wait_for "$1: the paused caption" caption_shown "$1"

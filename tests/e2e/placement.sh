@@ -15,13 +15,9 @@
 # ctest cost: 40
 # ctest: not in the sanitizer build
 set -euo pipefail
-build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
-. "$src/tests/e2e/lib/xgame.bash"
-. "$src/tests/e2e/lib/outside.bash"
-
-work=$(mktemp -d)
+. "$(dirname "$0")/lib/open.bash" "$@"
 xvfb_pid=
-trap 'kill_children 9 ${game_pid:-} ${wm_pid:-} $xvfb_pid 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+e2e_open --outside --wait '${wm_pid:-}' '$xvfb_pid'
 start_xvfb 7126x2160x24
 install_game
 xrandr --setmonitor small 1366/361x768/203+0+0 screen >/dev/null

@@ -15,17 +15,11 @@
 # The exits wait long: under the sanitizer build, on a loaded machine, the
 # leak report at exit alone has been seen to take over 20 s.
 set -euo pipefail
-build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
-. "$src/tests/e2e/lib/xgame.bash"
 # Room for the 1280x960 window of --scale 2.
 xvfb_screen=1920x1080x24
-ensure_xvfb "$@"
+. "$(dirname "$0")/lib/open.bash" "$@"
+e2e_open --x --game
 
-work=$(mktemp -d)
-at_exit 'kill_children 9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"'
-game_dir=$work/game
-mkdir "$game_dir"
-cp "$build/vorago" "$src"/data/*.wav "$game_dir/"
 rec=$work/session.vrec
 
 echo "== record a session"

@@ -15,21 +15,15 @@
 # scale leave the game in its window and say so in one line.
 # ctest cost: 60
 set -euo pipefail
-build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
-. "$src/tests/e2e/lib/xgame.bash"
 xvfb_screen=2048x1536x24
-ensure_xvfb "$@"
+. "$(dirname "$0")/lib/open.bash" "$@"
+grabber=
+e2e_open --x --game '$grabber'
 
 # The leak check at exit is made once, in the run that goes through the
 # scaled window and full screen both.
 with_leak_check=$(leak_check)
 ASAN_OPTIONS=$(no_leak_check); export ASAN_OPTIONS
-
-work=$(mktemp -d)
-grabber=
-at_exit 'kill_children 9 ${game_pid:-} $grabber 2>/dev/null || true; rm -rf "$work"'
-mkdir "$work/game"
-cp "$build/vorago" "$src"/data/*.wav "$work/game/"
 
 # play ARGS...: starts the game with ARGS in its folder.
 play() { start_game "$work/game" ./vorago "$@"; }

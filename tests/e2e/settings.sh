@@ -11,16 +11,11 @@
 # costs one line naming it, the game plays with the standard settings and
 # never writes over it.
 set -euo pipefail
-build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
-. "$src/tests/e2e/lib/xgame.bash"
 xvfb_screen=2048x1536x24
-ensure_xvfb "$@"
+. "$(dirname "$0")/lib/open.bash" "$@"
+e2e_open --x --game
 ASAN_OPTIONS=$(no_leak_check); export ASAN_OPTIONS
 
-work=$(mktemp -d)
-trap 'kill_children 9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
-mkdir "$work/game"
-cp "$build/vorago" "$src"/data/*.wav "$work/game/"
 export XDG_CONFIG_HOME=$work/config
 settings=$XDG_CONFIG_HOME/vorago/settings
 

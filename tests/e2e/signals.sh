@@ -11,17 +11,12 @@
 # ctest parts: 4
 # ctest cost: 60
 set -euo pipefail
-build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
-. "$src/tests/e2e/lib/xgame.bash"
-. "$src/tests/e2e/lib/outside.bash"
 # Room for the 1280x960 window, and a full screen that holds the picture
 # at scale 2.
 xvfb_screen=1920x1080x24
-ensure_xvfb "$@"
+. "$(dirname "$0")/lib/open.bash" "$@"
+e2e_open --outside --x --game
 
-work=$(mktemp -d)
-at_exit 'kill_children 9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"'
-install_game
 screens=(title flight full)
 
 # A clean end: the status asked for, nothing said, nothing left.

@@ -7,14 +7,8 @@
 #    plays in silence with one line of its own, and the sound libraries
 #    print nothing (ALSA alone used to print eight lines here).
 set -euo pipefail
-build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
-. "$src/tests/e2e/lib/xgame.bash"
-. "$src/tests/e2e/lib/outside.bash"
-ensure_xvfb "$@"
-
-work=$(mktemp -d)
-trap 'kill_children 9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
-install_game
+. "$(dirname "$0")/lib/open.bash" "$@"
+e2e_open --outside --x --game
 
 # play LABEL ENV...: the game started with ENV, a flight flown, ESC; it
 # ends with status 0.

@@ -10,14 +10,9 @@
 # flight: back paused, not wrecked, the score where it was.
 # ctest cost: 75
 set -euo pipefail
-build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
-. "$src/tests/e2e/lib/xgame.bash"
-. "$src/tests/e2e/lib/outside.bash"
-ensure_xvfb "$@"
+. "$(dirname "$0")/lib/open.bash" "$@"
+e2e_open --outside --x --game
 
-work=$(mktemp -d)
-at_exit 'kill_children 9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"'
-install_game
 # The sanitizer's runtime need not come first when the shim is preloaded.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 

@@ -8,15 +8,9 @@
 # connection itself and the library's input thread wakes only now and
 # then, ENTER, P and ESC act every time too.
 set -euo pipefail
-build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
-. "$src/tests/e2e/lib/xgame.bash"
-. "$src/tests/e2e/lib/outside.bash"
 xvfb_screen=1920x1080x24
-ensure_xvfb "$@"
-
-work=$(mktemp -d)
-at_exit 'kill_children 9 ${game_pid:-} 2>/dev/null || true; rm -rf "$work"'
-install_game
+. "$(dirname "$0")/lib/open.bash" "$@"
+e2e_open --outside --x --game
 
 windowed_640() {
   ! full_screen_up && window_up \

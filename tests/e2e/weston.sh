@@ -21,15 +21,11 @@ if [ -z "${VORAGO_WESTON_NET:-}" ]; then
   [ "$(id -u)" -eq 0 ] || user=(--user --map-root-user)
   VORAGO_WESTON_NET=1 exec unshare "${user[@]}" --net "$BASH" "$0" "$@"
 fi
-build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
-. "$src/tests/e2e/lib/xgame.bash"
-
-work=$(mktemp -d)
+. "$(dirname "$0")/lib/open.bash" "$@"
 weston_pid=
-trap 'kill_children 9 ${game_pid:-} ${weston_pid:-} 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
-mkdir "$work/game" "$work/runtime"
+e2e_open --wait --game '${weston_pid:-}'
+mkdir "$work/runtime"
 chmod 700 "$work/runtime"
-cp "$build/vorago" "$src"/data/*.wav "$work/game/"
 export XDG_RUNTIME_DIR=$work/runtime
 
 # weston_up WxH: a headless weston of one output that size; DISPLAY is its

@@ -2,8 +2,10 @@
  * real loop to the same scores, final state, frames and sound calls, both
  * drawn (as --replay) and undrawn (as --verify); any key read sequence,
  * keys changing between reads in one tick included, comes back exactly;
- * and every recording the fuzz target keeps (fuzz/recordings) gets the
- * verdict its name gives. */
+ * every recording the fuzz target keeps (fuzz/recordings) gets the
+ * verdict its name gives; and a session of real play (tests/play/)
+ * replays through the window to the frames and sound calls it made when
+ * it was played. */
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nettle/sha2.h>
 
 #include "game/game.h"
 #include "game/input.h"
@@ -21,6 +24,7 @@
 #include "platform/files/recording.h"
 #include "platform/process/requests.h"
 #include "platform/process/test_log.h"
+#include "platform/sound/sound.h"
 #include "support.h"
 
 namespace {
@@ -203,6 +207,51 @@ TEST(GoldenRuns, ReplayToTheSameScoresStateFramesAndSounds)
    }
 }
 
+std::string sha256_hex(const std::string &bytes)
+{
+   struct sha256_ctx ctx;
+   uint8_t digest[SHA256_DIGEST_SIZE];
+   sha256_init(&ctx);
+   sha256_update(&ctx, bytes.size(), (const uint8_t *)bytes.data());
+   sha256_digest(&ctx, sizeof digest, digest);
+   std::string hex;
+   char two[3];
+   for (uint8_t d : digest) {
+      snprintf(two, sizeof two, "%02x", d);
+      hex += two;
+   }
+   return hex;
+}
+
+/* The session played with the keyboard alone (no mute, no display change,
+ * which a replay does not repeat): drawn in the window, its frames and
+ * sound calls are those logged while it was played (tests/play/NAME.frames:
+ * their count and SHA-256). */
+TEST(RealPlay, ReplaysThroughTheWindowToTheFramesAndSoundsOfThePlay)
+{
+   std::string path = source_path("tests/play/steering.vrec");
+   std::string frames = read_file(source_path("tests/play/steering.frames"));
+   std::string log = (fs::temp_directory_path() / "vorago-real-play.log").string();
+   fresh_game();
+   test_log_start(log.c_str());
+   /* The game starts both loops, silent, before its first frame. */
+   sound_play(game.snd_hum, 0, 128, 1000, 1);
+   sound_play(game.snd_jet, 0, 128, 2000, 1);
+   RUN replay = play_back(path, SESSION_REPLAY);
+   test_log_stop();
+   stop_sample(game.snd_hum);
+   stop_sample(game.snd_jet);
+   EXPECT_TRUE(replay.ok) << replay.err;
+   std::string lines = read_file(log);
+   size_t n = 0;
+   for (char c : lines)
+      n += c == '\n';
+   EXPECT_EQ(std::to_string(n) + " " + sha256_hex(lines) + "\n", frames) << "the replay's log: " << log;
+   if (!HasFailure())
+      fs::remove(log);
+   game.quit_requested = false;
+}
+
 /* Reads of every kind of pattern: keys flipping between two reads of the
  * same tick, SHIFT, long stretches without a change, turns of 0 to 150
  * ticks across many blocks, the loop's requests now and then.  Replayed,
@@ -299,7 +348,7 @@ TEST(RecordingReader, EveryKeptInputGetsTheVerdictOfItsName)
             c = ' ';
       std::string prefix = "vorago: " + path + ": ";
       EXPECT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
-      EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(reason, prefix.size()), std::string::npos) << run.err;
       EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
       /* Only a file cut short may still say what it held. */
       if (reason != "cut short") {

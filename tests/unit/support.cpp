@@ -1,10 +1,7 @@
-/* Brings the library up once for all unit tests: the X system driver and a
- * real 640x480 8-bit window (the test command runs under Xvfb), the five
- * colours, the back buffer and the three sounds of data/.  No timer is
- * installed: tick_count belongs to the tests. */
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+/* What the unit tests share: a fresh game, keys let go, the display
+ * settled, paths in the source tree.  Both test programs use it: the one
+ * with the library's window (window_main.cpp) and the one without a
+ * display (tests/logic/). */
 #include <string>
 
 #include <unistd.h>
@@ -18,45 +15,7 @@
 #include "game/game.h"
 #include "game/input.h"
 #include "game/main_loop.h"
-#include "game/startup.h"
-#include "platform/display/display.h"
-#include "platform/sound/sound.h"
 #include "support.h"
-
-namespace {
-
-class AllegroEnvironment : public ::testing::Environment {
-public:
-   void SetUp() override
-   {
-      ASSERT_EQ(install_allegro(SYSTEM_AUTODETECT, &errno, atexit), 0)
-         << "the unit tests need an X display (run them under tests/on_xvfb.sh)";
-      /* The keyboard driver is installed as in the game (focus changes
-       * during a mode switch go through it), but no key event reaches the
-       * window, so key[] stays as the tests set it. */
-      install_keyboard();
-      ASSERT_TRUE(display_open()) << allegro_error;
-      take_colours();
-      std::string dir = source_path("data");
-      char old[4096];
-      ASSERT_NE(getcwd(old, sizeof old), nullptr);
-      ASSERT_EQ(chdir(dir.c_str()), 0);
-      game.snd_hum = sound_load("hum.wav");
-      game.snd_jet = sound_load("jet.wav");
-      game.snd_explode = sound_load("explode.wav");
-      ASSERT_EQ(chdir(old), 0);
-      game.buffer = create_bitmap(640, 480);
-      ASSERT_NE(game.buffer, nullptr);
-   }
-   void TearDown() override
-   {
-      destroy_bitmap(game.buffer);
-      game.buffer = nullptr;
-      free_sounds();
-   }
-};
-
-}  // namespace
 
 const char *source_path(const char *relative)
 {
@@ -102,11 +61,4 @@ void fresh_game(void)
    game_reset();
    start_descent();
    clear_to_color(game.buffer, game.col_black);
-}
-
-int main(int argc, char **argv)
-{
-   ::testing::InitGoogleTest(&argc, argv);
-   ::testing::AddGlobalTestEnvironment(new AllegroEnvironment);
-   return RUN_ALL_TESTS();
 }

@@ -18,8 +18,10 @@
 
 static const unsigned char MAGIC[8] = {0x89, 'V', 'R', 'E', 'C', '\r', '\n', 0x1a};
 
-/* The bytes of a block's head: tag, sequence number, three lengths. */
-#define BLOCK_HEAD   (1 + 4 + 4 * REC_SECTIONS)
+/* The bytes of a block's head: tag, sequence number, a length per section
+ * (three in format 1, four from format 2 on). */
+#define BLOCK_HEAD(sections)   (1 + 4 + 4 * (sections))
+#define FORMAT_1_SECTIONS      3
 #define END_BODY     (1 + 4 + 8 + 8)
 
 uint32_t rec_crc32(uint32_t crc, const unsigned char *p, size_t n)
@@ -107,6 +109,17 @@ bool rec_put_turn(REC_WRITER *w, uint32_t ticks, uint32_t requests)
    return w->ok;
 }
 
+bool rec_put_check(REC_WRITER *w, uint64_t ticks, uint32_t hash)
+{
+   if (w->len[REC_CHECK] != 0)
+      return w->ok = false;
+   if (!put_varint(w, REC_CHECK, ticks))
+      return false;
+   put_le(w->sec[REC_CHECK] + w->len[REC_CHECK], hash, 4);
+   w->len[REC_CHECK] += 4;
+   return true;
+}
+
 bool rec_put_key(REC_WRITER *w, int section, uint64_t skip, int code, bool down)
 {
    /* The varint's five bytes at most, and the key's. */
@@ -147,7 +160,7 @@ bool rec_write_block(REC_WRITER *w)
 {
    if (!put_run(w))
       return false;
-   unsigned char head[BLOCK_HEAD];
+   unsigned char head[BLOCK_HEAD(REC_SECTIONS)];
    head[0] = 'B';
    put_le(head + 1, w->seq, 4);
    for (int s = 0; s < REC_SECTIONS; s++)
@@ -245,6 +258,7 @@ bool rec_read_header(REC_READER *r, FILE *f)
                   format, REC_FORMAT);
    if (format == 0)
       return fail(r, false, "inconsistent: recording format 0");
+   r->format = format;
    size_t n = h[10];
    if (n > REC_VERSION_MAX)
       return fail(r, false, "inconsistent: a version text of %zu bytes", n);
@@ -290,9 +304,23 @@ static bool check_turns(REC_READER *r)
    return true;
 }
 
+/* The check section: empty, or the ticks so far and a hash, exactly. */
+static bool check_check(REC_READER *r)
+{
+   size_t pos = 0;
+   uint64_t ticks;
+   if (r->len[REC_CHECK] == 0)
+      return true;
+   if (!get_varint(r->sec[REC_CHECK], r->len[REC_CHECK], &pos, &ticks) ||
+       pos + 4 != r->len[REC_CHECK])
+      return fail(r, false, "inconsistent: a state check that is not whole in block %u", r->seq);
+   return true;
+}
+
 int rec_read_block(REC_READER *r)
 {
-   unsigned char head[BLOCK_HEAD];
+   int sections = r->format >= 2 ? REC_SECTIONS : FORMAT_1_SECTIONS;
+   unsigned char head[BLOCK_HEAD(REC_SECTIONS)];
    size_t got = fread(head, 1, 1, r->f);
    r->offset += (long)got;
    if (got == 0)
@@ -318,19 +346,19 @@ int rec_read_block(REC_READER *r)
    }
    if (head[0] != 'B')
       return fail(r, false, "inconsistent: no block at byte %ld", r->offset - 1), -1;
-   if (!read_exact(r, head + 1, BLOCK_HEAD - 1, "a block"))
+   if (!read_exact(r, head + 1, BLOCK_HEAD(sections) - 1, "a block"))
       return -1;
    if (get_le(head + 1, 4) != r->seq)
       return fail(r, false, "inconsistent: block %u comes where block %u should",
                   (unsigned)get_le(head + 1, 4), r->seq), -1;
-   uint32_t crc = rec_crc32(0, head, sizeof head);
+   uint32_t crc = rec_crc32(0, head, BLOCK_HEAD(sections));
    for (int s = 0; s < REC_SECTIONS; s++) {
-      r->len[s] = (size_t)get_le(head + 5 + 4 * s, 4);
+      r->len[s] = s < sections ? (size_t)get_le(head + 5 + 4 * s, 4) : 0;
       r->pos[s] = 0;
       if (r->len[s] > REC_SECTION_MAX)
          return fail(r, false, "inconsistent: block %u is larger than a recording makes", r->seq), -1;
    }
-   for (int s = 0; s < REC_SECTIONS; s++) {
+   for (int s = 0; s < sections; s++) {
       if (!read_exact(r, r->sec[s], r->len[s], "a block"))
          return -1;
       crc = rec_crc32(crc, r->sec[s], r->len[s]);
@@ -340,11 +368,21 @@ int rec_read_block(REC_READER *r)
       return -1;
    if (CRC_DIFFERS(get_le(tail, 4), crc))
       return fail(r, false, "block %u's checksum does not match", r->seq), -1;
-   if (!check_turns(r))
+   if (!check_turns(r) || !check_check(r))
       return -1;
    r->run_count = 0;
    r->seq++;
    return 1;
+}
+
+bool rec_block_check(const REC_READER *r, uint64_t *ticks, uint32_t *hash)
+{
+   size_t pos = 0;
+   if (r->len[REC_CHECK] == 0)
+      return false;
+   get_varint(r->sec[REC_CHECK], r->len[REC_CHECK], &pos, ticks);
+   *hash = (uint32_t)get_le(r->sec[REC_CHECK] + pos, 4);
+   return true;
 }
 
 bool rec_block_done(const REC_READER *r)

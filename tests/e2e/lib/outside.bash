@@ -7,14 +7,6 @@
 # symbolizing hundreds of them, can take longer than a run.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-# A copy of the game and its sounds in $work/game.
-game_dir=
-install_game() {
-  game_dir=$work/game
-  mkdir -p "$game_dir"
-  cp "$build/vorago" "$src"/data/*.wav "$game_dir/"
-}
-
 # The display mode launch starts the game in: its options, the size of
 # the window they open, and where the 640x480 picture shows on the screen
 # (WxH+X+Y, enlarged to WxH).

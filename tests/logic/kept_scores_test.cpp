@@ -221,11 +221,11 @@ TEST_F(KeptScores, HostileFilesAreSetAsideWithOneLineAndTheRestKept)
       {"recording bit-flipped", false, flip(60, false), "not the recording the table names"},
       {"recording of a newer game", false, [](const std::string &p) {
           std::string b = read_bytes(p);
-          b[8] = 2;
+          b[8] = REC_FORMAT + 1;
           set_le32(&b, 11 + (unsigned char)b[10] + 4,
                    rec_crc32(0, (const unsigned char *)b.data(), 11 + (unsigned char)b[10] + 4));
           write_bytes(p, b);
-       }, "made by a newer game (recording format 2; this game reads 1)"},
+       }, "made by a newer game (recording format 3; this game reads 2)"},
       {"recording foreign", false, [](const std::string &p) { write_bytes(p, "hello"); },
        "not a recording"},
       {"recording a directory", false, replace([](const std::string &p) { fs::create_directory(p); }),

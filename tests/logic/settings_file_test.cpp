@@ -363,7 +363,7 @@ TEST(XdgFolder, TakesAnAbsoluteVariableElseTheHome)
 
 /* The game's table over the file: what settings_load takes, what it
  * refuses, and what settings_keep_sound sets. */
-class Settings : public SettingsFile {
+class SettingsTable : public SettingsFile {
 protected:
    OPTIONS saved_options;
    int saved_volume;
@@ -411,7 +411,7 @@ protected:
    }
 };
 
-TEST_F(Settings, EachRowReadsItsSetting)
+TEST_F(SettingsTable, EachRowReadsItsSetting)
 {
    struct {
       std::string text;
@@ -434,7 +434,7 @@ TEST_F(Settings, EachRowReadsItsSetting)
    }
 }
 
-TEST_F(Settings, TheTableNamesWhatIsWrong)
+TEST_F(SettingsTable, TheTableNamesWhatIsWrong)
 {
    struct {
       const char *text, *why;
@@ -463,7 +463,7 @@ TEST_F(Settings, TheTableNamesWhatIsWrong)
 
 /* A hand edit and another game's volume, made while this game plays,
  * survive its M: only the mute line is set. */
-TEST_F(Settings, KeepsOnlyWhatChanged)
+TEST_F(SettingsTable, KeepsOnlyWhatChanged)
 {
    ASSERT_EQ(load("[sound]\nvolume = 80\nmute = no\n"), "");
    settings_apply_sound();

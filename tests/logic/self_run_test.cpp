@@ -16,6 +16,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +61,33 @@ pid_t read_pid(const std::string &path)
       nanosleep(&pause, nullptr);
    }
    return 0;
+}
+
+/* The process PID is sleep, blocked in its sleep call. */
+bool asleep(pid_t pid)
+{
+   std::string proc = "/proc/" + std::to_string(pid);
+   std::error_code error;
+   if (fs::read_symlink(proc + "/exe", error).filename() != "sleep")
+      return false;
+   std::ifstream stat(proc + "/stat");
+   std::string skip, state;
+   stat >> skip >> skip >> state;
+   std::ifstream syscall_file(proc + "/syscall");
+   long call = -1;
+   syscall_file >> call;
+   return state == "S" && (call == SYS_clock_nanosleep || call == SYS_nanosleep);
+}
+
+bool wait_asleep(pid_t pid)
+{
+   struct timespec pause = {0, 5000000};
+   for (int i = 0; i < 4000; i++) {
+      if (asleep(pid))
+         return true;
+      nanosleep(&pause, nullptr);
+   }
+   return false;
 }
 
 class SelfRun : public ::testing::Test {
@@ -134,12 +162,10 @@ TEST_F(SelfRun, AHungHelperHoldsNothingAndStopEndsIt)
    ASSERT_TRUE(self_run_start("hangs"));
    pid_t pid = read_pid(pid_file);
    ASSERT_GT(pid, 0);
-   /* Once sleep runs in the script's place, its descriptors are the ones
-    * the helper was given. */
-   std::string exe = "/proc/" + std::to_string(pid) + "/exe";
-   struct timespec pause = {0, 5000000};
-   for (int i = 0; i < 2000 && fs::read_symlink(exe).filename() != "sleep"; i++)
-      nanosleep(&pause, nullptr);
+   /* Once sleep is asleep in the script's place, its descriptors are the
+    * ones the helper was given (while it starts, sleep opens files of its
+    * own). */
+   ASSERT_TRUE(wait_asleep(pid)) << "helper " << pid << " never went to sleep";
    std::set<std::string> fds;
    for (const auto &e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
       fds.insert(e.path().filename().string());
