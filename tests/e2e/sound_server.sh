@@ -13,15 +13,9 @@
 #    address space: the sound library prints nothing of its own and makes
 #    no folder in the working directory.
 set -euo pipefail
-build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
-. "$src/tests/e2e/lib/xgame.bash"
-. "$src/tests/e2e/lib/outside.bash"
-ensure_xvfb "$@"
-
-work=$(mktemp -d)
+. "$(dirname "$0")/lib/open.bash" "$@"
 pulse_pid=
-at_exit 'kill_children 9 ${game_pid:-} $pulse_pid 2>/dev/null || true; rm -rf "$work"'
-install_game
+e2e_open --outside --x --game '$pulse_pid'
 
 # start_pulse: the server, on a socket of its own, with a null sink.
 export PULSE_SERVER=unix:$work/pulse/native
