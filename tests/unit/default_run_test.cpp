@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "game/game.h"
@@ -119,7 +121,9 @@ TEST(DefaultRun, ShowsAndSoundsAsItAlwaysHas)
    const char *state = getenv("XDG_STATE_HOME");
    std::string saved = state ? state : "";
    setenv("XDG_STATE_HOME", "/dev/null/state", 1);
-   std::string log = (fs::temp_directory_path() / "vorago-default-run.log").string();
+   /* Of this process alone: two runs of the tests side by side share /tmp. */
+   std::string log = (fs::temp_directory_path() /
+                      ("vorago-default-run-" + std::to_string(getpid()) + ".log")).string();
 
    fresh_game();
    requests_clear();

@@ -28,6 +28,13 @@
 #include "platform/process/sdl_thread.h"
 #include "platform/sound/sound_server.h"
 
+/* The driver table and the mixer's helpers are the library's private
+ * parts, laid out as in this release: checked at build time against the
+ * headers, and when the driver is registered against the library loaded. */
+#if ALLEGRO_VERSION != 4 || ALLEGRO_SUB_VERSION != 4 || ALLEGRO_WIP_VERSION != 3
+#error "sound_server.cpp uses Allegro 4.4.3's private parts: check each use against this release"
+#endif
+
 namespace {
 
 /* How long the game waits for the server: detection for the first answer
@@ -380,10 +387,18 @@ void alsa_says_nothing(const char *, int, const char *, int, const char *, ...)
 
 void sound_server_register(void)
 {
+   static const char written_for[] = "Allegro " ALLEGRO_VERSION_STR ",";
    static bool registered;
-   if (!registered)
-      _unix_register_digi_driver(DIGI_SOUND_SERVER, &driver, TRUE, TRUE);
+   if (registered)
+      return;
    registered = true;
+   /* On another release the library's own drivers play instead. */
+   if (strncmp(allegro_id, written_for, sizeof written_for - 1) != 0) {
+      fprintf(stderr, "vorago: built for Allegro %s but running on %s; the sound goes "
+              "through the library's own drivers\n", ALLEGRO_VERSION_STR, allegro_id);
+      return;
+   }
+   _unix_register_digi_driver(DIGI_SOUND_SERVER, &driver, TRUE, TRUE);
 }
 
 /* The library's ALSA module and SDL's ALSA output share the one copy of
