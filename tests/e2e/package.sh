@@ -12,7 +12,7 @@
 # Usage: package.sh BUILD_FOLDER SOURCE_FOLDER
 # ctest: not in the sanitizer build
 # (the package is made from the plain build, as shipped)
-# ctest cost: 80
+# ctest cost: 110
 set -euo pipefail
 . "$(dirname "$0")/lib/xvfb.bash"
 ensure_xvfb "$@"
@@ -168,6 +168,20 @@ as_user_in_folder --verify mine.vrec >"$scratch/out" 2>"$scratch/err" || status=
 as_user_in_folder --replay mine.vrec 2>"$scratch/err" &
 ends_cleanly "--replay mine.vrec" "$!"
 echo "relative --record, --verify and --replay names as $(cd "$user_dir" && "${as_user[@]}" id -un): the user's folder"
+
+# The packaged program, built with Debian's flags and stripped, replays the
+# golden recordings to the scores the tested build reaches.
+for rec in "$src"/tests/golden/*.vrec; do
+   name=$(basename "$rec")
+   if ! "$build/vorago" --verify "$rec" >"$scratch/tested" 2>&1; then
+      fail "the tested build refuses $name: $(cat "$scratch/tested")"
+   elif ! "$root/usr/games/vorago" --verify "$rec" >"$scratch/packaged" 2>&1; then
+      fail "the packaged game refuses $name: $(cat "$scratch/packaged")"
+   elif ! cmp -s "$scratch/tested" "$scratch/packaged"; then
+      fail "$name: the packaged game prints $(cat "$scratch/packaged"), the tested build $(cat "$scratch/tested")"
+   fi
+done
+echo "golden recordings: the packaged game's --verify is the tested build's"
 
 # --- Purged, nothing is left but dpkg's own database ------------------------
 in_root_dpkg --purge vorago || fail "dpkg --purge"
