@@ -19,11 +19,15 @@ trap 'rm -rf "$work"' EXIT
 version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
 tree=$work/vorago-$version
 mkdir "$tree"
-# The files git tracks or would track, as they are now; without git, all
-# but the history and the build folders.
+# The files git tracks or would track, as they are now, but for this
+# build's own folder; without git, all but the history and the build
+# folders.
 if command -v git >/dev/null && git -C "$src" rev-parse --git-dir >/dev/null 2>&1; then
   git -C "$src" ls-files -z --cached --others --exclude-standard --deduplicate |
-    while IFS= read -r -d '' f; do [ -e "$src/$f" ] && printf '%s\0' "$f"; done |
+    while IFS= read -r -d '' f; do
+      case $src/$f in "$out"/*) continue ;; esac
+      if [ -e "$src/$f" ] || [ -L "$src/$f" ]; then printf '%s\0' "$f"; fi
+    done |
     tar -C "$src" --null --no-recursion -T - -cf - | tar -C "$tree" -xf -
 else
   tar -C "$src" --exclude=./.git --exclude='./build*' -cf - . | tar -C "$tree" -xf -
