@@ -47,7 +47,9 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
   sudo=(sudo)
 fi
-echo "Installing: ${missing[*]}$([ $build_deps -eq 0 ] || echo " and the build dependencies of debian/control")"
+what=${missing[*]}
+[ $build_deps -eq 0 ] || what="${what:+$what and }the build dependencies of debian/control"
+echo "Installing: $what"
 "${sudo[@]}" apt-get update
 [ ${#missing[@]} -eq 0 ] ||
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
