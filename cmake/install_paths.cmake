@@ -1,7 +1,8 @@
 # Runs while installing (see install.cmake): writes the launcher, the
 # desktop entry and the manual page from the prefix in force now, and
-# installs them with the Debian changelog.  DESTDIR, when set, is added by
-# file(INSTALL) and so never appears inside the files.
+# installs them with the changelog and the recording format's description
+# (docs/recording.md), compressed as Debian keeps documents.  DESTDIR, when
+# set, is added by file(INSTALL) and so never appears inside the files.
 
 function(vorago_full_path out dir)
   if(IS_ABSOLUTE "${dir}")
@@ -53,6 +54,7 @@ vorago_desktop_exec(VORAGO_DESKTOP_EXEC "${games}/vorago")
 vorago_roff(VORAGO_LAUNCHER_PATH "${games}/vorago")
 vorago_roff(VORAGO_PROGRAM_PATH "${program}/vorago")
 vorago_roff(VORAGO_SOUNDS_PATH "${sounds}")
+vorago_roff(VORAGO_DOC_PATH "${doc}")
 
 # A stripped install (cmake --install --strip, the package) also drops the
 # compiler's notes, as Debian's own packaging tools do.
@@ -69,13 +71,14 @@ set(out "${VORAGO_STAGING}")
 configure_file("${VORAGO_PACKAGING}/vorago.in" "${out}/vorago" @ONLY)
 configure_file("${VORAGO_PACKAGING}/vorago.desktop.in" "${out}/vorago.desktop" @ONLY)
 configure_file("${VORAGO_PACKAGING}/vorago.6.in" "${out}/vorago.6" @ONLY)
-configure_file("${VORAGO_PACKAGING}/changelog" "${out}/changelog" COPYONLY)
+configure_file("${VORAGO_SOURCE}/debian/changelog" "${out}/changelog" COPYONLY)
+configure_file("${VORAGO_SOURCE}/docs/recording.md" "${out}/recording.md" COPYONLY)
 
 # Debian's way: best compression, no name or time stamp in the header.
-execute_process(COMMAND gzip -9nf "${out}/vorago.6" "${out}/changelog"
+execute_process(COMMAND gzip -9nf "${out}/vorago.6" "${out}/changelog" "${out}/recording.md"
                 RESULT_VARIABLE gzip_status)
 if(NOT gzip_status EQUAL 0)
-  message(FATAL_ERROR "gzip failed on the manual page or the changelog")
+  message(FATAL_ERROR "gzip failed on the manual page, the changelog or recording.md")
 endif()
 
 set(readable OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
@@ -83,4 +86,5 @@ file(INSTALL "${out}/vorago" DESTINATION "${games}"
      FILE_PERMISSIONS ${readable} OWNER_EXECUTE GROUP_EXECUTE WORLD_EXECUTE)
 file(INSTALL "${out}/vorago.desktop" DESTINATION "${apps}" FILE_PERMISSIONS ${readable})
 file(INSTALL "${out}/vorago.6.gz" DESTINATION "${man6}" FILE_PERMISSIONS ${readable})
-file(INSTALL "${out}/changelog.gz" DESTINATION "${doc}" FILE_PERMISSIONS ${readable})
+file(INSTALL "${out}/changelog.gz" "${out}/recording.md.gz" DESTINATION "${doc}"
+     FILE_PERMISSIONS ${readable})

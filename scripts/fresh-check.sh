@@ -7,15 +7,20 @@
 #            line what to run as root, and fail;
 #   play     scripts/play.sh builds, the game reaches its title screen under
 #            Xvfb, ESC ends it with status 0;
-#   package  packaging/build-deb.sh writes a package that installs with
-#            apt-get install ./..., and the installed vorago reaches its
-#            title screen;
-#   same     a second clone, in a folder with a space, builds the same
-#            package byte for byte;
+#   package  in a build root, a copy of the fresh root as bootstrapped,
+#            packaging/build-deb.sh builds the source and binary packages
+#            from debian/ with only build-essential and the build
+#            dependencies that debian/control lists installed (apt-get
+#            build-dep): those are then proven complete;
+#   install  the package installs with apt-get install ./... in the root,
+#            and the installed vorago reaches its title screen;
+#   same     a second clone, in a folder with a space, in the root (where
+#            more is installed), builds the same packages byte for byte;
 #   test     the test command (scripts/test.sh unless another is given)
 #            passes whole, in the clone made clean again.
 # Play runs first so that its package list is proven on its own, before
-# the other commands install more.  The time of each step is printed at the
+# the other commands install more; the build root serves the same end for
+# the package's build dependencies, and shares the root's downloads.  The time of each step is printed at the
 # end.  Whatever happens, every process started inside the root is ended,
 # every mount undone and the root removed.
 #
@@ -44,6 +49,7 @@ if [ ${#mirrors[@]} -eq 0 ]; then
   exit 1
 fi
 root=
+build_root=
 step_pid=
 step_name=
 step_start=
@@ -154,24 +160,43 @@ step() {
 
 # in_root [--user] DIR COMMAND...: runs the command in DIR inside the root,
 # as root (or as nobody, with no sudo), with a clean environment.
-in_root() {
-  local as=()
+# in_build_root DIR COMMAND...: the same inside the build root.
+in_root() { chroot_in "$root" "$@"; }
+in_build_root() { chroot_in "$build_root" "$@"; }
+chroot_in() {
+  local as=() into=$1
+  shift
   if [ "$1" = --user ]; then as=(--userspec=65534:65534); shift; fi
-  exec chroot "${as[@]}" "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+  exec chroot "${as[@]}" "$into" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin:/usr/games \
     bash -c 'cd "$1" && shift && exec "$@"' in_root "$@"
 }
 
+# mount_root ROOT: the machine's kernel file systems and devices in ROOT.
 mount_root() {
   local fs
   for fs in /proc /sys /dev /dev/pts /dev/shm; do
-    mount --bind "$fs" "$root$fs"
+    mount --bind "$fs" "$1$fs"
   done
 }
 
-# clone DIR: the committed HEAD of this checkout, cloned into DIR in the root.
+# make_build_root: the build root, a copy of the root as bootstrapped, kept
+# inside it (so that cleaning up the root cleans it up too), with the
+# root's downloaded packages shared.
+make_build_root() {
+  local entry
+  build_root=$root/build-root
+  mkdir -m 755 "$build_root"
+  for entry in "$root"/* "$root"/.[!.]*; do
+    [ -e "$entry" ] || [ -L "$entry" ] || continue
+    [ "$entry" = "$build_root" ] || cp -a "$entry" "$build_root/"
+  done
+  mount --bind "$root/var/cache/apt/archives" "$build_root/var/cache/apt/archives"
+}
+
+# clone ROOT DIR: the committed HEAD of this checkout, cloned into DIR in ROOT.
 clone() {
-  local dir=$root$1
+  local dir=$1$2
   mkdir -p "$dir"
   git -C "$dir" init -q
   git -C "$dir" fetch -q "$src" HEAD
@@ -197,18 +222,23 @@ refuse() {
 }
 
 xvfb='xvfb-run -a -s "-screen 0 1024x768x24"'
-version=$(sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' "$src/packaging/changelog")
+version=$(sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' "$src/debian/changelog")
 deb=build-deb/vorago_${version}_$(dpkg --print-architecture).deb
 
-# The installed game, started from PATH in root's home folder.
+# The package built in the build root, installed in the root, and the
+# installed game started from PATH in root's home folder.
 install_and_play() {
-  in_root /src/vorago bash -c "DEBIAN_FRONTEND=noninteractive apt-get install -y ./$deb && cd /root && $xvfb /src/vorago/scripts/title-esc.sh 60 vorago"
+  in_root /src/vorago bash -c "DEBIAN_FRONTEND=noninteractive apt-get install -y /build-root/src/vorago/$deb && cd /root && $xvfb /src/vorago/scripts/title-esc.sh 60 vorago"
 }
 
-same_package() {
-  local first=$root/src/vorago/$deb second="$root/src/second place/vorago/$deb"
-  cmp "$first" "$second" || { say "the two packages differ"; return 1; }
-  echo "$(basename "$first"): the same bytes from /src/vorago and /src/second place/vorago"
+# The source package, the binary package and its debug symbols.
+same_packages() {
+  local first=$build_root/src/vorago/build-deb second="$root/src/second place/vorago/build-deb" f
+  for f in vorago_"$version".dsc vorago_"$version".tar.xz "$(basename "$deb")" \
+           "vorago-dbgsym_${version}_$(dpkg --print-architecture).deb"; do
+    cmp "$first/$f" "$second/$f" || { say "the two builds' $f differ"; return 1; }
+    echo "$f: the same bytes from the build root's /src/vorago and the root's /src/second place/vorago"
+  done
 }
 
 # --- The check --------------------------------------------------------------
@@ -220,15 +250,18 @@ say "checking the committed HEAD: $(git log -1 --format='%h %s')"
 root=$(mktemp -d /var/tmp/vorago-fresh.XXXXXX)
 chmod 755 "$root"
 step root mmdebstrap --variant=apt "$suite" "$root" "${mirrors[@]}"
-mount_root
-clone /src/vorago
-clone "/src/second place/vorago"
+make_build_root
+mount_root "$root"
+mount_root "$build_root"
+clone "$root" /src/vorago
+clone "$root" "/src/second place/vorago"
+clone "$build_root" /src/vorago
 step refuse refuse
 step tools in_root /src/vorago scripts/deps.sh title
 step play in_root /src/vorago bash -c "$xvfb scripts/title-esc.sh 1800 scripts/play.sh"
-step package in_root /src/vorago packaging/build-deb.sh
+step package in_build_root /src/vorago packaging/build-deb.sh
 step install install_and_play
 step same in_root "/src/second place/vorago" packaging/build-deb.sh
-same_package
+same_packages
 git -C "$root/src/vorago" clean -q -d -f -x
 step test in_root /src/vorago "$test_command"

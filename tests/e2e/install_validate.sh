@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the game into a scratch folder (DESTDIR, under a prefix with a
 # space in it) and checks what desktops and packagers rely on: the layout
-# and permissions, the desktop entry, the AppStream metainfo, the manual
-# page, the icons (and that they are what make_icons draws today), and the
-# launcher's failures: one line on stderr and exit status 1.
+# and permissions, the desktop entry, the AppStream metainfo and the
+# project's identity in it, the manual page and the document it names, the
+# icons (and that they are what make_icons draws today), and the launcher's
+# failures: one line on stderr and exit status 1.
 # Usage: install_validate.sh BUILD_FOLDER SOURCE_FOLDER
 set -euo pipefail
 build=$1 src=$2
@@ -25,6 +26,7 @@ want="755 games/vorago
 644 share/applications/vorago.desktop
 644 share/doc/vorago/changelog.gz
 644 share/doc/vorago/copyright
+644 share/doc/vorago/recording.md.gz
 644 share/games/vorago/explode.wav
 644 share/games/vorago/hum.wav
 644 share/games/vorago/jet.wav
@@ -63,6 +65,11 @@ grep -qF '<launchable type="desktop-id">vorago.desktop</launchable>' \
    "$root/share/metainfo/$metainfo" || fail "launchable"
 grep -qF '<content_rating type="oars-1.1"' "$root/share/metainfo/$metainfo" || fail "content rating"
 grep -qF '<screenshot type="default">' "$root/share/metainfo/$metainfo" || fail "screenshot"
+# The project's identity is debian/control's, its one place.
+control() { sed -n "s/^$1:[[:space:]]*//p" "$src/debian/control"; }
+[ "$id" = "$(control X-Appstream-Id)" ] || fail "AppStream id $id is not debian/control's"
+grep -qF "<url type=\"homepage\">$(control Homepage)</url>" "$root/share/metainfo/$metainfo" \
+   || fail "the metainfo's home page is not debian/control's ($(control Homepage))"
 
 # --- Manual page: renders without a warning, names the installed files ---
 page="$root/share/man/man6/vorago.6.gz"
@@ -74,6 +81,10 @@ for path in "$prefix/games/vorago" "$prefix/lib/games/vorago/vorago" \
    zcat "$page" | grep -qxF ".I $path" || fail "manual page does not name $path"
 done
 zcat "$page" | grep -q '^\.TH VORAGO 6 ' || fail "manual page is not in section 6"
+zcat "$page" | grep -qxF ".IR $prefix/share/doc/vorago/recording.md.gz ." \
+   || fail "manual page does not name the installed recording.md.gz"
+cmp -s <(zcat "$root/share/doc/vorago/recording.md.gz") "$src/docs/recording.md" \
+   || fail "share/doc/vorago/recording.md.gz is not docs/recording.md"
 
 # --- Icons: sizes match their folders; the committed ones are current -----
 for size in 32 48 64 128; do

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks its control fields and passes lintian
-# with no error or warning, unpacks it into a scratch root (nothing is
-# installed on the machine: the launcher finds the program and the sounds
-# relative to itself, so the root behaves as / would), and starts the
-# installed game twice under X, to the title screen and out with ESC:
-# once from a folder with spaces, once as the menu does from the desktop
-# entry's Exec line; then, as an ordinary user in a folder of its own,
-# records a session, verifies and replays it under relative file names.
+# Builds the Debian source and binary packages from debian/, checks the
+# control fields, passes lintian on both with no tag at all (--pedantic -I),
+# installs the package with dpkg into a scratch root with a database of its
+# own (nothing changes on the machine: the launcher finds the program and
+# the sounds relative to itself, so the root behaves as / would), and
+# starts the installed game twice under X, to the title screen and out with
+# ESC: once from a folder with spaces, once as the menu does from the
+# desktop entry's Exec line; then, as an ordinary user in a folder of its
+# own, records a session, verifies and replays it under relative file
+# names.  Last, dpkg purges the package, which must leave nothing behind.
 # Usage: package.sh BUILD_FOLDER SOURCE_FOLDER
 # ctest: not in the sanitizer build
 # (the package is made from the plain build, as shipped)
-# ctest cost: 80
+# ctest cost: 110
 set -euo pipefail
 . "$(dirname "$0")/lib/xvfb.bash"
 ensure_xvfb "$@"
@@ -28,7 +30,7 @@ echo "package: $deb"
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = vorago ] || fail "Package: $(field Package)"
 [ "$(field Section)" = games ] || fail "Section: $(field Section)"
-[ "$(field Version)" = "$(dpkg-parsechangelog -l "$src/packaging/changelog" -S Version)" ] \
+[ "$(field Version)" = "$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)" ] \
    || fail "Version $(field Version) is not the changelog's"
 depends=$(field Depends)
 echo "Depends: $depends"
@@ -37,13 +39,31 @@ echo "Depends: $depends"
 grep -qE '(^|, )libnettle8( |,|$)' <<<"$depends" || fail "Depends lacks nettle's runtime (the kept table's SHA-256)"
 [[ "$depends" != *-dev* ]] || fail "Depends names a development package"
 
-# --- lintian: no error, no warning ----------------------------------------
-lintian --fail-on error,warning --info "$deb" || fail "lintian"
+# --- lintian: not a tag on the source or the binary package -------------
+changes=${deb%.deb}.changes
+lintian --pedantic -I --fail-on error,warning,info,pedantic "$changes" || fail "lintian"
 
-# --- The installed game, from a scratch root ------------------------------
+# --- Installed by dpkg into a scratch root --------------------------------
+# The root's database knows no other package, so the libraries named in
+# Depends are taken as present (the fresh-machine check installs the
+# package with apt-get, which resolves them).
 root="$scratch/root dir"
-dpkg -x "$deb" "$root"
-mkdir -p "$scratch/work dir" "$scratch/home"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$scratch/work dir" "$scratch/home"
+: >"$root/var/lib/dpkg/status"
+in_root_dpkg() { dpkg --root="$root" --force-depends "$@" >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log" >&2; return 1; }; }
+in_root_dpkg --install "$deb" || fail "dpkg --install"
+[ "$(dpkg-query --root="$root" -W -f='${Status}' vorago)" = "install ok installed" ] \
+   || fail "vorago is not installed in the scratch root"
+
+# Every path the manual page names is installed; recording.md is the
+# source's own.
+zcat "$root/usr/share/man/man6/vorago.6.gz" | sed -n 's|^\.IR\{0,1\} \(/[^ ]*[^ .,]\).*|\1|p' >"$scratch/named"
+[ "$(wc -l <"$scratch/named")" -ge 6 ] || fail "the manual page names $(wc -l <"$scratch/named") installed paths"
+while read -r path; do
+   [ -e "$root$path" ] || fail "the manual page names $path, which the package does not install"
+done <"$scratch/named"
+cmp -s <(zcat "$root/usr/share/doc/vorago/recording.md.gz") "$src/docs/recording.md" \
+   || fail "/usr/share/doc/vorago/recording.md.gz is not docs/recording.md"
 
 # title_shown WINDOW WxH: the window is WxH and shows the title screen,
 # enlarged to fill it: the opening funnel's walls at mid-height and no
@@ -148,5 +168,27 @@ as_user_in_folder --verify mine.vrec >"$scratch/out" 2>"$scratch/err" || status=
 as_user_in_folder --replay mine.vrec 2>"$scratch/err" &
 ends_cleanly "--replay mine.vrec" "$!"
 echo "relative --record, --verify and --replay names as $(cd "$user_dir" && "${as_user[@]}" id -un): the user's folder"
+
+# The packaged program, built with Debian's flags and stripped, replays the
+# golden recordings to the scores the tested build reaches.
+for rec in "$src"/tests/golden/*.vrec; do
+   name=$(basename "$rec")
+   if ! "$build/vorago" --verify "$rec" >"$scratch/tested" 2>&1; then
+      fail "the tested build refuses $name: $(cat "$scratch/tested")"
+   elif ! "$root/usr/games/vorago" --verify "$rec" >"$scratch/packaged" 2>&1; then
+      fail "the packaged game refuses $name: $(cat "$scratch/packaged")"
+   elif ! cmp -s "$scratch/tested" "$scratch/packaged"; then
+      fail "$name: the packaged game prints $(cat "$scratch/packaged"), the tested build $(cat "$scratch/tested")"
+   fi
+done
+echo "golden recordings: the packaged game's --verify is the tested build's"
+
+# --- Purged, nothing is left but dpkg's own database ------------------------
+in_root_dpkg --purge vorago || fail "dpkg --purge"
+left=$(cd "$root" && find . -mindepth 1 ! -path ./var ! -path ./var/lib ! -path './var/lib/dpkg*')
+[ -z "$left" ] || fail "left after dpkg --purge: $left"
+[ -z "$(dpkg-query --root="$root" -W -f='${Status}' vorago 2>/dev/null)" ] \
+   || fail "dpkg still knows vorago after the purge"
+echo "installed and purged with dpkg: nothing left"
 
 exit "$failed"
