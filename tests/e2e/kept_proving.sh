@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # --replay-best with kept descents not yet proven, under Xvfb: the window
 # opens while the proofs run (the memory of proofs not yet complete) and
-# says "Proving the kept descents..."; ESC then ends the game with status
-# 0 and no proof left running; let be, the proofs end and the kept
+# says "Proving the kept descents..."; ESC, SIGTERM or the close button
+# then end the game at once, with its status, and no proof is left
+# running; let be, the proofs end and the kept
 # descent is replayed, its caption shown, its frames and sound calls those
 # of the same replay once the proofs are remembered.
 set -euo pipefail
@@ -43,18 +44,6 @@ word_while_proving() {
   shows_centred 120 "$word"
 }
 
-echo "== ESC while the proofs run ends the game and them"
-ASAN_OPTIONS=$(no_leak_check) start_game "$game_dir" ./vorago --replay-best 1
-wait_for "the word while proving" word_while_proving
-[ "$proving_at_look" -lt "$sessions" ] || fail "the word came after the proofs"
-mapfile -t provers < <(descendants "$game_pid")
-[ "${#provers[@]}" -gt 0 ] || fail "no proof runs beside the shown word"
-before_esc=$(proofs_remembered)
-[ "$before_esc" -lt "$sessions" ] || fail "every proof was made before ESC could be pressed"
-press Escape
-wait_exit 60
-[ "$game_status" = 0 ] || fail "ESC while proving: exit status $game_status: $(cat "$work/stderr")"
-[ ! -s "$work/stderr" ] || fail "ESC while proving wrote: $(cat "$work/stderr")"
 # A proof's process dies with its parent, by a signal the kernel sends as
 # that one ends; what is left to reap counts as ended.
 provers_ended() {
@@ -64,10 +53,37 @@ provers_ended() {
     case "$state" in Z*) ;; *) return 1 ;; esac
   done
 }
-wait_for "the proofs' processes to end with the game" provers_ended
-# The proof under way as ESC came may have been remembered just then.
-[ "$(proofs_remembered)" -le $((before_esc + 1)) ] \
-  || fail "the proofs went on after ESC: $(proofs_remembered) remembered, $before_esc before it"
+
+# end_while_proving WHAT STATUS COMMAND...: COMMAND, run while the word
+# shows and the proofs run, ends the game with STATUS, saying nothing,
+# and the proofs with it.
+end_while_proving() {
+  local what=$1 status=$2 before
+  shift 2
+  rm -f "$kept/proven"
+  ASAN_OPTIONS=$(no_leak_check) start_game "$game_dir" ./vorago --replay-best 1
+  wait_for "the word while proving" word_while_proving
+  [ "$proving_at_look" -lt "$sessions" ] || fail "the word came after the proofs"
+  mapfile -t provers < <(descendants "$game_pid")
+  [ "${#provers[@]}" -gt 0 ] || fail "no proof runs beside the shown word"
+  before=$(proofs_remembered)
+  [ "$before" -lt "$sessions" ] || fail "every proof was made before $what could end the game"
+  "$@"
+  wait_exit 60
+  [ "$game_status" = "$status" ] || fail "$what while proving: exit status $game_status: $(cat "$work/stderr")"
+  [ ! -s "$work/stderr" ] || fail "$what while proving wrote: $(cat "$work/stderr")"
+  wait_for "the proofs' processes to end with the game" provers_ended
+  # The proof under way as the game ended may have been remembered then.
+  [ "$(proofs_remembered)" -le $((before + 1)) ] \
+    || fail "the proofs went on after $what: $(proofs_remembered) remembered, $before before"
+}
+
+echo "== ESC, a quit signal or the close button while the proofs run end the game and them"
+end_while_proving ESC 0 press Escape
+quit_signal() { kill -TERM "$game_pid"; }
+end_while_proving SIGTERM 143 quit_signal
+close_button() { "$build/tests/window_manager" close "$(current_window)"; }
+end_while_proving "the close button" 0 close_button
 
 # replay_to_mid NAME: the replay shown from its start, ended by ESC once
 # its log holds $shown frames of the kept descent; upto_shown LOG: the
