@@ -190,6 +190,8 @@ static int await_proofs(void)
    if (word)
       destroy_bitmap(word);
    tick_count = 0;
+   /* A key pressed over the word meant nothing to the replay. */
+   input_drop_taps();
    if (done == 1)
       window_identity_title(session_caption());
    return done;
