@@ -42,7 +42,8 @@ bool input_mute_held(void);
  * once a turn and never recorded, as the mute. */
 int input_volume_pressed(void);
 
-/* Forgets every kept press (a fresh start, in tests). */
+/* Forgets every kept press (a fresh start: a test, or the replay after
+ * the kept descents were proven). */
 void input_drop_taps(void);
 
 /* A press of P or Pause since the last take, read live in a replay (which

@@ -8,6 +8,7 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,6 +125,138 @@ const char *kept_proof_apart(const std::vector<unsigned char> &recording, uint32
       return answer + 1;
    *place = atoi(answer);
    return nullptr;
+}
+
+/* The prover's answer on its pipe: a byte, 1 when it found the
+ * recording; then its entry, place, name and bytes. */
+struct PROVER_HEAD {
+   KEPT_ENTRY entry;
+   int place;
+   uint32_t name_size;
+   uint32_t size;
+};
+
+static pid_t prover = -1;
+static int prover_pipe = -1;
+static std::vector<unsigned char> prover_answer;
+
+static bool write_all(int fd, const void *p, size_t n)
+{
+   const char *c = static_cast<const char *>(p);
+   while (n > 0) {
+      ssize_t w = write(fd, c, n);
+      if (w < 0 && errno == EINTR)
+         continue;
+      if (w <= 0)
+         return false;
+      c += w;
+      n -= (size_t)w;
+   }
+   return true;
+}
+
+static void prover_run(int out, int rank)
+{
+   std::string name;
+   PROVER_HEAD head = {};
+   FILE *f = kept_recording_open(rank, kept_proof_apart, &name, &head.entry, &head.place);
+   std::vector<unsigned char> bytes;
+   unsigned char chunk[65536];
+   size_t n;
+   while (f && (n = fread(chunk, 1, sizeof chunk, f)) > 0)
+      bytes.insert(bytes.end(), chunk, chunk + n);
+   unsigned char found = f != nullptr;
+   head.name_size = (uint32_t)name.size();
+   head.size = (uint32_t)bytes.size();
+   if (write_all(out, &found, 1) && found && write_all(out, &head, sizeof head) &&
+       write_all(out, name.data(), name.size()))
+      write_all(out, bytes.data(), bytes.size());
+}
+
+bool kept_prover_start(int rank)
+{
+   int p[2];
+   if (pipe(p) != 0) {
+      fprintf(stderr, "vorago: cannot prove the kept descents: %s\n", strerror(errno));
+      return false;
+   }
+   fflush(stdout);
+   fflush(stderr);
+   pid_t parent = getpid();
+   prover = fork();
+   if (prover < 0) {
+      fprintf(stderr, "vorago: cannot prove the kept descents: %s\n", strerror(errno));
+      close(p[0]);
+      close(p[1]);
+      return false;
+   }
+   if (prover == 0) {
+      if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+         _exit(1);
+      close(p[0]);
+      prover_run(p[1], rank);
+      _exit(0);
+   }
+   close(p[1]);
+   fcntl(p[0], F_SETFL, fcntl(p[0], F_GETFL) | O_NONBLOCK);
+   fcntl(p[0], F_SETFD, FD_CLOEXEC);
+   prover_pipe = p[0];
+   prover_answer.clear();
+   return true;
+}
+
+/* The answer read whole: false when it is cut short. */
+static bool prover_took(FILE **f, std::string *name, KEPT_ENTRY *entry, int *place)
+{
+   static std::vector<unsigned char> bytes;
+   const std::vector<unsigned char> &a = prover_answer;
+   PROVER_HEAD head;
+   if (a.size() < 1 + sizeof head)
+      return false;
+   memcpy(&head, a.data() + 1, sizeof head);
+   size_t at = 1 + sizeof head;
+   if (a.size() != at + head.name_size + head.size)
+      return false;
+   name->assign(a.begin() + (long)at, a.begin() + (long)(at + head.name_size));
+   bytes.assign(a.begin() + (long)(at + head.name_size), a.end());
+   *entry = head.entry;
+   *place = head.place;
+   *f = bytes.empty() ? nullptr : fmemopen(bytes.data(), bytes.size(), "rb");
+   return *f != nullptr;
+}
+
+int kept_prover_poll(FILE **f, std::string *name, KEPT_ENTRY *entry, int *place)
+{
+   if (prover_pipe < 0)
+      return -1;
+   unsigned char chunk[65536];
+   ssize_t n;
+   while ((n = read(prover_pipe, chunk, sizeof chunk)) > 0)
+      prover_answer.insert(prover_answer.end(), chunk, chunk + n);
+   if (n < 0 && (errno == EAGAIN || errno == EINTR))
+      return 0;
+   kept_prover_stop();
+   if (prover_answer.size() == 1 && prover_answer[0] == 0)
+      return -1;     /* it said why */
+   bool ok = prover_took(f, name, entry, place);
+   prover_answer.clear();
+   prover_answer.shrink_to_fit();
+   if (!ok)
+      fprintf(stderr, "vorago: --replay-best: the proof of the kept descents ended early\n");
+   return ok ? 1 : -1;
+}
+
+void kept_prover_stop(void)
+{
+   if (prover_pipe >= 0)
+      close(prover_pipe);
+   prover_pipe = -1;
+   if (prover > 0) {
+      kill(prover, SIGKILL);
+      while (waitpid(prover, nullptr, 0) < 0 && errno == EINTR)
+         ;
+   }
+   prover = -1;
 }
 
 int kept_proof_scores(void)

@@ -117,13 +117,16 @@ bool session_start(SESSION_MODE mode, FILE *f, const char *name, bool pace, unsi
 }
 
 static bool replay_best(void);
+/* --replay-best: the kept descents are being proven apart. */
+static bool proving;
 
 bool session_open(void)
 {
    /* The proofs of the kept descents, in child processes, log nothing:
     * the log starts after them. */
    if (options.replay_best) {
-      bool ok = replay_best();
+      bool ok = kept_scores_recalled() ? replay_best()
+                                       : (proving = kept_prover_start(options.replay_best));
       test_log_start(getenv("VORAGO_TEST_LOG"));
       return ok;
    }
@@ -151,20 +154,47 @@ bool session_open(void)
 /* --replay-best N: the table read as --scores reads it, each recording
  * proven; then the N-th recording, read into memory, is replayed as
  * --replay replays a file, showing only the kept descent. */
-static bool replay_best(void)
+static std::string best_name;
+
+static bool replay_kept(FILE *f, const KEPT_ENTRY &e, int descent)
 {
-   static std::string name;
-   KEPT_ENTRY e;
-   int descent = 0;
-   FILE *f = kept_recording_open(options.replay_best, kept_proof_apart, &name, &e, &descent);
-   if (!f)
-      return false;
-   if (session_start(SESSION_REPLAY, f, name.c_str(), true, 0)) {
+   if (session_start(SESSION_REPLAY, f, best_name.c_str(), true, 0)) {
       session_show_from(descent, options.replay_best, (int)e.score);
       return true;
    }
    fclose(f);
    return false;
+}
+
+static bool replay_best(void)
+{
+   KEPT_ENTRY e;
+   int descent = 0;
+   FILE *f = kept_recording_open(options.replay_best, kept_proof_apart, &best_name, &e, &descent);
+   return f && replay_kept(f, e, descent);
+}
+
+bool session_proving(void)
+{
+   return proving;
+}
+
+int session_proofs_done(void)
+{
+   KEPT_ENTRY e;
+   int descent = 0;
+   FILE *f = nullptr;
+   int done = kept_prover_poll(&f, &best_name, &e, &descent);
+   if (done == 0)
+      return 0;
+   proving = false;
+   return done > 0 && replay_kept(f, e, descent) ? 1 : -1;
+}
+
+void session_proofs_stop(void)
+{
+   kept_prover_stop();
+   proving = false;
 }
 
 bool session_close(void)

@@ -33,6 +33,17 @@ bool session_open(void);
  * turns.  On failure the session is play again and `f` the caller's. */
 bool session_start(SESSION_MODE mode, FILE *f, const char *name, bool paced, unsigned seed);
 
+/* --replay-best, when session_open left the kept descents being proven
+ * apart (none remembered): the replay's session starts once they are. */
+bool session_proving(void);
+
+/* Never waiting: 0 while the proofs run; 1 once the replay's session has
+ * started; -1 when there is none to replay (after one line). */
+int session_proofs_done(void);
+
+/* The proofs end now (the game quits while they run). */
+void session_proofs_stop(void);
+
 /* Ends the session: a recording gets its last block and end block.
  * Returns false when it went wrong (the line on stderr is printed then):
  * writing failed, or the recording was cut short or inconsistent. */

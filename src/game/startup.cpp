@@ -157,6 +157,46 @@ static bool start_library(void)
    return true;
 }
 
+/* The word is shown again now and then, not every tick: the proofs want
+ * the processor. */
+static const int WORD_SHOWN_EVERY = 10;     /* ticks */
+
+/* --replay-best while the kept descents are proven apart: the window
+ * says so, as the scores screen does, and ESC, the close button or a quit
+ * signal end the game, the proofs with it.  1 once the replay's session
+ * started, 0 when the game ends now, -1 when there is nothing to replay. */
+static int await_proofs(void)
+{
+   BITMAP *word = create_bitmap(640, 480);
+   if (word) {
+      clear_to_color(word, game.col_black);
+      textout_centre_ex(word, font, "Proving the kept descents...", 320, 120, game.col_blue, 0);
+   }
+   int done, ticks = 0;
+   while ((done = session_proofs_done()) == 0) {
+      display_take_input();
+      if (word && ticks++ % WORD_SHOWN_EVERY == 0)
+         display_show(word);
+      int r = requests_take();
+      if (r & REQUEST_CONTINUED)
+         tick_clock_restart();
+      if ((r & (REQUEST_QUIT | REQUEST_CLOSE | REQUEST_ESCAPE)) || input_live_esc()) {
+         session_proofs_stop();
+         break;
+      }
+      tick_wait();
+      tick_count = 0;
+   }
+   if (word)
+      destroy_bitmap(word);
+   tick_count = 0;
+   /* A key pressed over the word meant nothing to the replay. */
+   input_drop_taps();
+   if (done == 1)
+      window_identity_title(session_caption());
+   return done;
+}
+
 int game_main(void)
 {
    /* Before anything opens a file: a closed stderr must not become the X
@@ -190,6 +230,11 @@ int game_main(void)
       return shut_down(1);
    display_spare_rounds(sound_in_library_rounds());
    take_colours();
+   if (session_proving()) {
+      int proved = await_proofs();
+      if (proved != 1)
+         return shut_down(proved < 0 ? 1 : 0);
+   }
    srand(game_seed());
    game.buffer = create_bitmap(640, 480);
    if (!game.buffer) {

@@ -931,6 +931,31 @@ int kept_scores_print(KEPT_CHECK check)
    return 0;
 }
 
+/* Read quietly and without the lock: the table's own SHA-256 of each
+ * recording is looked up, and whatever is amiss is left to the reading,
+ * which says it once. */
+bool kept_scores_recalled(void)
+{
+   const char *why = nullptr;
+   std::string dir = kept_dir(&why);
+   if (dir.empty())
+      return true;
+   std::vector<unsigned char> bytes;
+   KEPT_TABLE t;
+   if (read_file(dir + "/" + TABLE, KEPT_TABLE_MAX, &bytes, &why) != READ_OK ||
+       kept_table_parse(bytes.data(), bytes.size(), &t))
+      return true;
+   KEPT_MEMORY memory;
+   read_memory(dir, &memory);
+   for (int i = 0; i < t.count; i++) {
+      int place;
+      if (t.format == 1 ||
+          !kept_memory_recall(&memory, t.entry[i].hash, t.entry[i].score, &place))
+         return false;
+   }
+   return true;
+}
+
 FILE *kept_recording_open(int rank, KEPT_CHECK check, std::string *name, KEPT_ENTRY *entry,
                           int *place)
 {

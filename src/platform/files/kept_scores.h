@@ -115,6 +115,11 @@ bool kept_scores_read(KEPT_CHECK check, KEPT_TABLE *t, std::string *dir);
  * The exit status. */
 int kept_scores_print(KEPT_CHECK check);
 
+/* Whether every kept recording's proof is remembered, so that reading
+ * the table for the player replays none (true too when the table cannot
+ * be read: the reading then says why).  Says nothing. */
+bool kept_scores_recalled(void);
+
 /* --replay-best: the rank-th kept recording (from 1), after the table was
  * read as for --scores, read into memory, as a file to read; its path in
  * *name, its entry in *entry, the check's place for it in *place.  NULL
