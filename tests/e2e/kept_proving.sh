@@ -7,15 +7,8 @@
 # descent is replayed, its caption shown, its frames and sound calls those
 # of the same replay once the proofs are remembered.
 set -euo pipefail
-build=$(cd "$1" && pwd); src=$(cd "$2" && pwd)
-. "$src/tests/e2e/lib/xgame.bash"
-ensure_xvfb "$@"
-
-work=$(mktemp -d)
-at_exit 'kill_children 9 ${game_pid:-} 2>/dev/null || true; [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"'
-game_dir=$work/game
-mkdir "$game_dir"
-cp "$build/vorago" "$src"/data/*.wav "$game_dir/"
+. "$(dirname "$0")/lib/open.bash" "$@"
+e2e_open --x --game
 export XDG_STATE_HOME=$work/state
 kept=$XDG_STATE_HOME/vorago
 word="Proving the kept descents..."
