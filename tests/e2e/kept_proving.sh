@@ -6,6 +6,7 @@
 # running; let be, the proofs end and the kept
 # descent is replayed, its caption shown, its frames and sound calls those
 # of the same replay once the proofs are remembered.
+# ctest cost: 60
 set -euo pipefail
 . "$(dirname "$0")/lib/open.bash" "$@"
 e2e_open --x --game
