@@ -102,7 +102,9 @@ rm -f "$kept/proven"
 VORAGO_TEST_LOG=$work/proving.log start_game "$game_dir" ./vorago --replay-best 1
 wait_for "the word while proving" word_while_proving
 [ "$proving_at_look" -lt "$sessions" ] || fail "the word came after the proofs"
-wait_for "the window's title '$title'" window_titled
+# The proofs take some seconds here, many more in the sanitizer build on a
+# busy machine.
+until_deadline 180 window_titled || fail "waited 180 s for the proofs to end: the window's title '$title'"
 [ "$(proofs_remembered)" = "$sessions" ] || fail "the replay began before every proof"
 replay_to_mid proving
 

@@ -101,8 +101,9 @@ int main(int argc, char **argv)
       char text[2] = {(char)ch, 0};
       textout_ex(glyphs[ch], font, text, 0, 0, 1, 0);
    }
-   if (argc == 5)
-      return read_text(shot, atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
-   return read_score(shot, argv[1]);
+   int status = argc == 5 ? read_text(shot, atoi(argv[2]), atoi(argv[3]), atoi(argv[4]))
+                          : read_score(shot, argv[1]);
+   destroy_bitmap(shot);
+   return status;
 }
 END_OF_MAIN()
