@@ -8,6 +8,7 @@
  *                                       measuring size and --verify's speed)
  *        make_recordings --kept COUNT HOURS
  *                                      (COUNT sessions of HOURS hours each,
+ *                                       a fraction allowed,
  *                                       each of its own seed, kept as the
  *                                       game keeps them under
  *                                       $XDG_STATE_HOME/vorago, for
@@ -185,11 +186,11 @@ std::vector<SCRIPT_STEP> title_only(void)
  * then ENTER; one tick a turn, two in every tenth, as a loaded machine
  * catches up.  The last descent crashes, and ESC ends the session on its
  * wreck screen. */
-std::vector<SCRIPT_STEP> hours_of(int hours)
+std::vector<SCRIPT_STEP> hours_of(double hours)
 {
    std::vector<SCRIPT_STEP> script;
    int ticks = 0;
-   for (int d = 0; ticks < 360000 * hours; d++) {
+   for (int d = 0; ticks < 360000.0 * hours; d++) {
       script.push_back({{1, 1, {KEY_ENTER}, false}, NONE});
       script.push_back({{1, 1, {}, false}, NONE});
       for (int i = 0; i < 40; i++) {
@@ -222,7 +223,7 @@ bool cut_kept_session(std::vector<unsigned char> *out)
 
 /* --kept: each session played and kept at the score of its last descent,
  * which its wreck screen ended. */
-void keep_sessions(int count, int hours)
+void keep_sessions(int count, double hours)
 {
    char path[] = "/tmp/make_recordings-XXXXXX";
    int fd = mkstemp(path);
@@ -449,7 +450,7 @@ int main(int argc, char **argv)
       return 1;
 
    if (kept) {
-      keep_sessions(atoi(argv[2]), atoi(argv[3]));
+      keep_sessions(atoi(argv[2]), atof(argv[3]));
       destroy_bitmap(game.buffer);
       return 0;
    }

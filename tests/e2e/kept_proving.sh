@@ -14,9 +14,10 @@ export XDG_STATE_HOME=$work/state
 kept=$XDG_STATE_HOME/vorago
 word="Proving the kept descents..."
 
-# Five sessions of an hour each: some three seconds of proofs here.
-sessions=5
-"$build/tools/make_recordings" --kept "$sessions" 1 >"$work/made"
+# Ten sessions of 24 minutes each: some two and a half seconds of proofs
+# here, and the play before the kept descent short.
+sessions=10
+"$build/tools/make_recordings" --kept "$sessions" 0.4 >"$work/made"
 score=$(sed -n 's/^session 1: .* score \([0-9]*\), kept at rank 1$/\1/p' "$work/made")
 [ -n "$score" ] || fail "no session kept at rank 1: $(cat "$work/made")"
 
@@ -86,7 +87,9 @@ shown=150
 logged() { [ "$(grep -c ' frame ' "$work/$1.log")" -ge "$shown" ]; }
 upto_shown() { awk -v n="$shown" '{ print } / frame / && ++f == n { exit }' "$1"; }
 replay_to_mid() {
-  wait_for "the caption '$caption'" shows_right 16 "$caption"
+  # The unseen play before the kept descent takes many seconds in the
+  # sanitizer build on a busy machine.
+  until_deadline 180 shows_right 16 "$caption" || fail "waited 180 s for the caption '$caption'"
   wait_for "$shown frames in the replay's log" logged "$1"
   press Escape
   wait_exit 60
